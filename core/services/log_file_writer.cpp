@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <vector>
 
 #include "core/services/self_test_run.h"
+#include "platform/diagnostics/system_log.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/paths.h"
 
@@ -142,7 +144,12 @@ struct FileWriter::State {
             if (fileHandle >= 0 || errno != EEXIST) break;
         }
         setFilePath(path);
-        if (fileHandle < 0) return;
+        if (fileHandle < 0) {
+            // Said once, where it can still be read: this run has no session file.
+            platform::systemlog::send(platform::systemlog::Type::error, "com.feltcast.fx", "General",
+                                      "session log: cannot create " + path.string() + ": " + std::strerror(errno));
+            return;
+        }
         const std::string header = rule() + "\nFeltcast \u2014 Session Log\nStarted: " + utcStamp(options.clock()) +
                                    "\n" + rule() + "\n";
         options.io->write(fileHandle, header);

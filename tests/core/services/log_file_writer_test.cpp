@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/diagnostics/system_log.h"
 #include "tests/platform/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -217,6 +218,21 @@ TEST_F(FileWriterTest, LegacyLogsMoveInWithoutReplacingAnything) {
     EXPECT_EQ(slurp(dir / "Logs/backend.log"), "current backend");
     // The item that could not move stays, so the folder stays too.
     EXPECT_EQ(slurp(legacy / "backend.log"), "legacy backend");
+}
+
+TEST_F(FileWriterTest, AFolderThatCannotBeMadeLeavesTheRunWithoutAFileAndSaysSoOnce) {
+    static std::vector<std::string> systemLog;
+    platform::systemlog::setObserverForTesting(
+        [](platform::systemlog::Type, std::string_view, std::string_view message) { systemLog.emplace_back(message); });
+    std::ofstream(dir / "occupied") << "a file where the folder should be";
+    auto o = options();
+    o.folder = dir / "occupied/Logs";
+    Log::FileWriter writer(o);
+    for (int i = 0; i < 5; ++i) writer.write("nowhere to go", Log::Level::error);
+    writer.endSession();
+    platform::systemlog::setObserverForTesting(nullptr);
+    ASSERT_EQ(systemLog.size(), 1u);
+    EXPECT_NE(systemLog[0].find("cannot create"), std::string::npos);
 }
 
 TEST(FileWriterFolder, ChosenFromTheEnvironment) {

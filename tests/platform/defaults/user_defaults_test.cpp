@@ -1,7 +1,9 @@
 #include "platform/defaults/user_defaults.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -112,15 +114,31 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsMovedAsideReportedAndTheStoreStartsEm
     }
 }
 
+// A full disk, as far as this process is concerned (and even for root): no
+// file may grow past one byte.
+class FullDisk {
+public:
+    FullDisk() {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tiny = saved_;
+        tiny.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
 TEST_F(UserDefaultsTest, AFailedSaveKeepsTheOldFileAndTheChangesAndIsReportedOnce) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     {
         UserDefaults defaults(file);
         defaults.set("kept", "old");
         ASSERT_TRUE(defaults.synchronize().ok());
     }
     UserDefaults defaults(file);
-    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    auto full = std::make_unique<FullDisk>();
     defaults.set("kept", "new");
     EXPECT_FALSE(defaults.synchronize().ok());
     defaults.set("other", 2);
@@ -129,7 +147,7 @@ TEST_F(UserDefaultsTest, AFailedSaveKeepsTheOldFileAndTheChangesAndIsReportedOnc
     EXPECT_EQ(defaults.string("kept"), "new");
     EXPECT_NE(slurp(file).find("old"), std::string::npos);
 
-    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    full.reset();
     EXPECT_TRUE(defaults.synchronize().ok());
     EXPECT_EQ(UserDefaults(file).integer("other"), 2);
 }
