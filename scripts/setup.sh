@@ -17,6 +17,13 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libglib2.0-dev
   # python extension module
   python3 python3-dev
+  # GPU (OpenGL ES through EGL; Mesa's llvmpipe when there is no GPU)
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
+  # text and images
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libharfbuzz-dev
+  libpng-dev libturbojpeg0-dev libwebp-dev
+  fonts-inter fonts-league-spartan fonts-bebas-neue fonts-urw-base35
+  fonts-noto-core fonts-dejavu-core
 )
 
 missing=()
