@@ -32,7 +32,7 @@ struct Response {
 };
 
 enum class ErrorKind {
-    unavailable,        // libcurl could not be loaded
+    unavailable,        // libcurl could not be initialised
     connectionRefused,  // nothing listens (ECONNREFUSED)
     timedOut,
     tooLarge,

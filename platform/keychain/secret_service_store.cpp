@@ -1,7 +1,7 @@
-// The Secret Service through libsecret's simple password calls. The library
-// is loaded at run time (as browsers do), so a desktop without it, or a
-// session without a Secret Service, falls back to the file store.
-#include <dlfcn.h>
+// The Secret Service through libsecret's simple password calls. Whether a
+// Secret Service answers is probed once; a session without one falls back to
+// the file store.
+#include <libsecret/secret.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,54 +12,12 @@
 namespace platform::keychain {
 namespace {
 
-// The stable C ABI of libsecret-1 and GLib that the calls below need.
-struct GErrorAbi {
-    unsigned domain;
-    int code;
-    char* message;
-};
-struct SchemaAttributeAbi {
-    const char* name;
-    int type;  // SECRET_SCHEMA_ATTRIBUTE_STRING = 0
-};
-struct SchemaAbi {
-    const char* name;
-    int flags;  // SECRET_SCHEMA_NONE = 0
-    SchemaAttributeAbi attributes[32];
-    int reserved;
-    void* reserved1[7];
-};
-
 // The schema and the text its name points at, kept together: a probe that
 // outlives its wait still reads both.
 struct Schema {
     std::string name;
-    SchemaAbi abi{};
+    SecretSchema abi{};
 };
-
-struct Libsecret {
-    char* (*lookup)(const SchemaAbi*, void*, GErrorAbi**, ...);
-    int (*store)(const SchemaAbi*, const char*, const char*, const char*, void*, GErrorAbi**, ...);
-    int (*clear)(const SchemaAbi*, void*, GErrorAbi**, ...);
-    void (*passwordFree)(char*);
-    void (*errorFree)(GErrorAbi*);
-};
-
-const Libsecret* libsecret() {
-    static const Libsecret* library = []() -> const Libsecret* {
-        void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return nullptr;
-        static Libsecret l{};
-        l.lookup = reinterpret_cast<decltype(l.lookup)>(::dlsym(handle, "secret_password_lookup_sync"));
-        l.store = reinterpret_cast<decltype(l.store)>(::dlsym(handle, "secret_password_store_sync"));
-        l.clear = reinterpret_cast<decltype(l.clear)>(::dlsym(handle, "secret_password_clear_sync"));
-        l.passwordFree = reinterpret_cast<decltype(l.passwordFree)>(::dlsym(handle, "secret_password_free"));
-        l.errorFree = reinterpret_cast<decltype(l.errorFree)>(::dlsym(handle, "g_error_free"));
-        if (!l.lookup || !l.store || !l.clear || !l.passwordFree || !l.errorFree) return nullptr;
-        return &l;
-    }();
-    return library;
-}
 
 class SecretServiceStore final : public SecretStore {
 public:
@@ -67,23 +25,24 @@ public:
         : service_(service), schema_(std::make_shared<Schema>()) {
         schema_->name = service;
         schema_->abi.name = schema_->name.c_str();
-        schema_->abi.attributes[0] = {"service", 0};
-        schema_->abi.attributes[1] = {"account", 0};
+        schema_->abi.flags = SECRET_SCHEMA_NONE;
+        schema_->abi.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        schema_->abi.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
         available_ = probe(probeTimeout);
     }
 
     ReadResult read(const std::string& name) override {
         if (!available_) return {statusUnavailable, std::nullopt};
-        GErrorAbi* error = nullptr;
-        char* value = lib()->lookup(&schema_->abi, nullptr, &error, "service", service_.c_str(), "account",
+        GError* error = nullptr;
+        char* value = secret_password_lookup_sync(&schema_->abi, nullptr, &error, "service", service_.c_str(), "account",
                                     name.c_str(), nullptr);
         if (error) {
-            lib()->errorFree(error);
+            g_error_free(error);
             return {statusFailed, std::nullopt};
         }
         if (!value) return {statusItemNotFound, std::nullopt};
         std::string text(value);
-        lib()->passwordFree(value);
+        secret_password_free(value);
         return {statusOk, text};
     }
 
@@ -100,26 +59,24 @@ public:
 
     int remove(const std::string& name) override {
         if (!available_) return statusUnavailable;
-        GErrorAbi* error = nullptr;
-        int removed = lib()->clear(&schema_->abi, nullptr, &error, "service", service_.c_str(), "account",
+        GError* error = nullptr;
+        int removed = secret_password_clear_sync(&schema_->abi, nullptr, &error, "service", service_.c_str(), "account",
                                    name.c_str(), nullptr);
         if (error) {
-            lib()->errorFree(error);
+            g_error_free(error);
             return statusFailed;
         }
         return removed ? statusOk : statusItemNotFound;
     }
 
 private:
-    static const Libsecret* lib() { return libsecret(); }
-
     int write(const std::string& name, const std::string& value) {
-        GErrorAbi* error = nullptr;
+        GError* error = nullptr;
         const std::string label = service_ + " " + name;
-        int stored = lib()->store(&schema_->abi, nullptr /* default collection */, label.c_str(), value.c_str(),
+        int stored = secret_password_store_sync(&schema_->abi, nullptr /* default collection */, label.c_str(), value.c_str(),
                                   nullptr, &error, "service", service_.c_str(), "account", name.c_str(), nullptr);
         if (error) {
-            lib()->errorFree(error);
+            g_error_free(error);
             return statusFailed;
         }
         return stored ? statusOk : statusFailed;
@@ -128,7 +85,6 @@ private:
     // One lookup on a thread of its own: a session without a Secret Service
     // can leave D-Bus waiting far longer than start-up may.
     bool probe(std::chrono::milliseconds timeout) {
-        if (!lib()) return false;
         struct Probe {
             std::mutex mutex;  // guards done, answered
             std::condition_variable cv;
@@ -139,12 +95,12 @@ private:
         auto schema = schema_;
         auto service = service_;
         std::thread([state, schema, service] {
-            GErrorAbi* error = nullptr;
-            char* value = lib()->lookup(&schema->abi, nullptr, &error, "service", service.c_str(), "account",
+            GError* error = nullptr;
+            char* value = secret_password_lookup_sync(&schema->abi, nullptr, &error, "service", service.c_str(), "account",
                                         "feltcast.probe", nullptr);
             bool answered = error == nullptr;
-            if (error) lib()->errorFree(error);
-            if (value) lib()->passwordFree(value);
+            if (error) g_error_free(error);
+            if (value) secret_password_free(value);
             std::lock_guard lock(state->mutex);
             state->done = true;
             state->answered = answered;

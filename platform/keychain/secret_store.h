@@ -35,8 +35,7 @@ public:
     virtual int remove(const std::string& name) = 0;
 };
 
-// The Secret Service (GNOME Keyring, KWallet) through libsecret, loaded at
-// run time. Whether one answers is probed once, off the calling thread, with
+// The Secret Service (GNOME Keyring, KWallet) through libsecret. Whether one answers is probed once, off the calling thread, with
 // a short time-out; until then and without one, every call gives
 // statusUnavailable.
 std::unique_ptr<SecretStore> makeSecretServiceStore(const std::string& service,
