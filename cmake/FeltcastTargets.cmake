@@ -29,11 +29,14 @@ function(fc_add_library name)
   endif()
 endfunction()
 
-# fc_add_test_binary(<name> [DIRECTORY <dir>] DEPS ...)
+# fc_add_test_binary(<name> [DIRECTORY <dir>] DEPS ...
+#                    [LOCKED_TESTS <regex> RESOURCE_LOCK <lock>])
 #   One GoogleTest binary of every *_test.cpp under DIRECTORY, registered with
 #   ctest test by test. Discovery happens when ctest runs, not at build time.
+#   Tests whose names match LOCKED_TESTS (they use a real port or a fixed path)
+#   hold the ctest RESOURCE_LOCK, so they never run side by side.
 function(fc_add_test_binary name)
-  cmake_parse_arguments(ARG "" "DIRECTORY" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIRECTORY;LOCKED_TESTS;RESOURCE_LOCK" "DEPS;EXTRA_SOURCES" ${ARGN})
   if(NOT ARG_DIRECTORY)
     set(ARG_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -50,6 +53,18 @@ function(fc_add_test_binary name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono> <filesystem>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
+  if(ARG_LOCKED_TESTS)
+    # Discovered tests exist only at test time: ctest reads this script after
+    # discovery to set the lock.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_resource_lock.cmake)
+    file(WRITE ${script}
+      "foreach(test_name IN LISTS ${name}_TESTS)\n"
+      "  if(test_name MATCHES [=[${ARG_LOCKED_TESTS}]=])\n"
+      "    set_tests_properties(\"\${test_name}\" PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # The application's folders call into one another (a subsystem's services are

@@ -9,7 +9,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache mold pkg-config git
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   # foundation libraries
   libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev libspdlog-dev
   libfmt-dev libcli11-dev libpcre2-dev libsqlite3-dev

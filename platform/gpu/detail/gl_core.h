@@ -1,0 +1,85 @@
+#pragma once
+// The GL side of a device: its EGL context and the one thread that owns it.
+// Internal to platform/gpu.
+#include <EGL/egl.h>
+#include <GLES3/gl32.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform::gpu::detail {
+
+// A fence shared by the contexts of one share group.
+struct SyncHolder {
+    GLsync sync = nullptr;
+    ~SyncHolder();  // only on a thread with a context of the group
+};
+
+// A readback of a surface-backed texture that has not landed yet.
+struct PendingReadback {
+    std::function<bool(bool wait)> finish;  // true once done
+};
+
+// State that the GL thread owns; kept apart from Core so that the thread can
+// finish cleanly even when the last reference to Core goes on that thread.
+struct Loop {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    std::thread::id threadId;
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::deque<PendingReadback> readbacks;  // GL thread only
+
+    // GL objects shared by all executions (GL thread only).
+    GLuint arenaBuffer = 0;
+    GLuint vertexArray = 0;
+    GLuint scratchFramebuffers[2] = {0, 0};
+    GLuint defaultLinearSampler = 0;
+    GLuint defaultNearestSampler = 0;
+    GLint uniformOffsetAlignment = 16;
+    bool anisotropy = false;
+};
+
+class Core {
+public:
+    static Result<std::shared_ptr<Core>, std::string> create(const std::shared_ptr<Core>& shareWith, int minimumMinor);
+    ~Core();
+
+    bool onThread() const { return std::this_thread::get_id() == loop_->threadId; }
+    void post(std::function<void()> task);
+    // Runs the task on the GL thread and waits; runs it at once there.
+    void runSync(const std::function<void()>& task);
+    Loop& loop() { return *loop_; }
+
+    const std::string& rendererName() const { return renderer_; }
+    const std::string& versionText() const { return version_; }
+    int minorVersion() const { return minor_; }
+    uintptr_t shareGroup() const { return shareGroup_; }
+
+
+private:
+    Core() = default;
+    std::shared_ptr<Loop> loop_;
+    std::thread thread_;
+    std::string renderer_;
+    std::string version_;
+    int minor_ = 0;
+    uintptr_t shareGroup_ = 0;
+};
+
+std::string glErrorText(GLenum error);
+// Finishes the readbacks that landed; with `wait`, waits a little for the oldest.
+void pollReadbacks(Loop& loop, bool wait);
+
+}  // namespace platform::gpu::detail
