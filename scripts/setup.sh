@@ -19,6 +19,8 @@ PACKAGES=(
   python3 python3-dev
   # GPU (OpenGL ES through EGL; Mesa's llvmpipe when there is no GPU)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
+  # video and audio codecs (libx264/libx265 come with libavcodec)
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   # text and images
   libcairo2-dev libpango1.0-dev libfontconfig-dev libharfbuzz-dev
   libpng-dev libturbojpeg0-dev libwebp-dev
