@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <nlohmann/json.hpp>
 
+#include "core/backend/account_switch.h"
 #include "core/backend/engine_launch_plan.h"
 #include "core/services/project_paths.h"
 #include "platform/defaults/user_defaults.h"
@@ -70,8 +71,11 @@ AccountStore& AccountStore::shared() {
         deps.notifications = &platform::observe::NotificationCenter::defaultCenter();
         deps.bindingFile = support / "account_binding.json";
         deps.accountScopedData = [] { return ProjectPaths::accountScopedDataEnabled(); };
-        deps.dataRootOfRun = [] { return ProjectPaths::accountDataRoot(); };
+        deps.dataRootOfRun = [] { return ProjectPaths::accountDataRootIfFixed(); };
         deps.isMainThread = [] { return platform::dispatch::isMainThread(); };
+        deps.repointDataRoot = [](const std::string& subject) {
+            AccountSwitch::shared().repointDataRootIfNeeded(subject);
+        };
         auto* made = new AccountStore(std::move(deps));  // lives for the whole run
         // Probe result: without a Secret Service every write goes to the file.
         if (made->deps_.primary->read("feltcast.probe").status == statusUnavailable) made->switchDataProtectionOff();

@@ -44,6 +44,15 @@ bool probePort(std::uint16_t port) {
     return taken;
 }
 
+// After the polite SIGTERM: waits out the grace, then kills and waits for
+// the end.
+void endProcess(const std::shared_ptr<ChildProcess>& process, std::chrono::milliseconds grace) {
+    if (!process->waitForExit(grace) && process->signal(SIGKILL)) {
+        logStartup("🧹 Force-killed backend (SIGKILL)");
+        process->waitForExit(std::chrono::milliseconds(2000));
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<BackendLauncher> BackendLauncher::create(BackendLinkSettings settings) {
@@ -137,9 +146,20 @@ bool BackendLauncher::launchProcess(const EngineCommand& command) {
         setStatus(BackendStatus::failed(spawned.error()));
         return false;
     }
+    bool owned;
     {
         std::lock_guard guard(mutex_);
-        serverProcess_ = spawned.value();
+        // stop() sets the flag before it takes the engine under this lock: an
+        // engine launched after that would have no owner left to end it.
+        owned = !isShuttingDown_;
+        if (owned) serverProcess_ = spawned.value();
+    }
+    if (!owned) {
+        logStartup("🧹 Stopping: ending the engine launched during the stop (PID " +
+                   std::to_string(spawned.value()->pid()) + ")");
+        spawned.value()->signal(SIGTERM);
+        endProcess(spawned.value(), settings_.stopGrace);
+        return false;
     }
     logStartup("   Backend PID: " + std::to_string(spawned.value()->pid()));
     return true;
@@ -451,12 +471,7 @@ void BackendLauncher::stop() {
         logStartup("🧹 Sent SIGTERM to backend (PID " + std::to_string(process->pid()) + ")");
     if (stopTask_.joinable()) stopTask_.join();  // a second stop runs after the first
     stopTask_ = std::thread([process, settings = settings_] {
-        if (process) {
-            if (!process->waitForExit(settings.stopGrace) && process->signal(SIGKILL)) {
-                logStartup("🧹 Force-killed backend (SIGKILL)");
-                process->waitForExit(std::chrono::milliseconds(2000));
-            }
-        }
+        if (process) endProcess(process, settings.stopGrace);
         if (!settings.forceStartupSignIn()) {
             PortHolders(platform::process::ProcTable(), ::getuid(), settings.engineMatch)
                 .killStaleBackends(settings.port, ::getpid());

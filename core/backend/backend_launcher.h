@@ -78,6 +78,9 @@ struct BackendLinkSettings {
     static BackendLinkSettings standard();
 };
 
+// The engine's port: FC_BACKEND_PORT when it names a port, else 3000.
+std::uint16_t backendPortSetting();
+
 class BackendLauncher : public std::enable_shared_from_this<BackendLauncher> {
 public:
     static std::shared_ptr<BackendLauncher> create(BackendLinkSettings settings);

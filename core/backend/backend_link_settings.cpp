@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kStallToastKey = "backend.unresponsive.live";
 
-std::uint16_t portFromEnvironment() {
+}  // namespace
+
+std::uint16_t backendPortSetting() {
     const char* text = std::getenv("FC_BACKEND_PORT");
     if (!text || !*text) return 3000;
     unsigned value = 0;
@@ -27,11 +29,9 @@ std::uint16_t portFromEnvironment() {
     return static_cast<std::uint16_t>(value);
 }
 
-}  // namespace
-
 BackendLinkSettings BackendLinkSettings::standard() {
     BackendLinkSettings settings;
-    settings.port = portFromEnvironment();
+    settings.port = backendPortSetting();
     settings.resourcesDir = platform::paths::resources();
     settings.projectRoot = ProjectPaths::projectRoot();
     settings.desktopProject = ProjectPaths::desktopProjectFolder();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 
@@ -196,7 +197,12 @@ bool cloudSyncEnabled() {
     return on;
 }
 
-const std::optional<path>& accountDataRoot() {
+namespace {
+
+// Set once the account data root has been fixed; read without waiting for it.
+std::atomic<const std::optional<path>*> fixedAccountDataRoot{nullptr};
+
+const std::optional<path>& accountDataRootValue() {
     static platform::dispatch::Lazy<std::optional<path>> value([]() -> std::optional<path> {
         if (const auto& sim = selftests::showSimulatorSandboxRoot()) return *sim;
         if (!accountScopedDataEnabled()) return std::nullopt;
@@ -206,6 +212,19 @@ const std::optional<path>& accountDataRoot() {
         return folder;
     });
     return value.get();
+}
+
+}  // namespace
+
+const std::optional<path>& accountDataRoot() {
+    const auto& root = accountDataRootValue();
+    fixedAccountDataRoot.store(&root, std::memory_order_release);
+    return root;
+}
+
+std::optional<path> accountDataRootIfFixed() {
+    const auto* fixed = fixedAccountDataRoot.load(std::memory_order_acquire);
+    return fixed ? *fixed : std::nullopt;
 }
 
 const std::optional<path>& sandboxDataRoot() {

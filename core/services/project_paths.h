@@ -26,6 +26,12 @@ bool accountScopedDataEnabled();
 inline bool accountScopedData() { return accountScopedDataEnabled(); }
 bool cloudSyncEnabled();
 const std::optional<path>& accountDataRoot();
+// The account data root when it has already been fixed, without fixing it.
+// The account store's subject steps use it: they can run while the data root
+// is being fixed (a subject found only in the file store is written back
+// during the lookup that fixes it), and a root not fixed yet will be made from
+// the subject just stored, so there is nothing to repoint.
+std::optional<path> accountDataRootIfFixed();
 const std::optional<path>& sandboxDataRoot();
 const path& dataRoot();
 const std::optional<path>& ffmpegPath();

@@ -1,9 +1,8 @@
 #pragma once
 // A small blocking HTTP client on libcurl for the application's requests to
-// services on this machine and beyond. libcurl is loaded when first needed
-// (libcurl.so.4), so a machine without it gets a clear error instead of a
-// program that does not start. Requests never raise signals (NOSIGNAL) and
-// never go through a proxy for the loopback addresses.
+// services on this machine and beyond. Requests never raise signals
+// (NOSIGNAL) and never go through a proxy for the loopback addresses; a
+// refused connection is told by the socket's errno, not by message text.
 #include <chrono>
 #include <cstddef>
 #include <string>

@@ -1,10 +1,12 @@
 #include "platform/process/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +92,26 @@ struct ExecPlan {
         ::dup2(*options.outputFd, 1);
         ::dup2(*options.outputFd, 2);
     }
-    // Nothing of ours beyond the standard three reaches the program.
-    ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    // Nothing of ours beyond the standard three reaches the program. A
+    // detached child may wait a long while before it executes: it closes our
+    // descriptors at once so that it holds none of our sockets or files
+    // meanwhile; a watched child keeps its error pipe until exec.
+    ::syscall(SYS_close_range, 3U, ~0U, options.detached ? 0U : CLOSE_RANGE_CLOEXEC);
     if (options.startDelay.count() > 0) {
         timespec delay{static_cast<time_t>(options.startDelay.count() / 1000),
                        static_cast<long>((options.startDelay.count() % 1000) * 1000000)};
         while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+        }
+    }
+    if (options.detached && options.startAfterExitOf) {
+        const int awaited = pidfdOpen(*options.startAfterExitOf);  // ESRCH: already gone
+        if (awaited >= 0) {
+            pollfd ended{awaited, POLLIN, 0};
+            int ready;
+            do {
+                ready = ::poll(&ended, 1, static_cast<int>(options.exitWaitLimit.count()));
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) ::_exit(0);  // it still runs: never start a second copy beside it
         }
     }
     ::execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
@@ -268,6 +284,11 @@ Result<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(const Spa
 }
 
 Result<void, std::string> ChildProcess::spawnDetached(const SpawnOptions& options) {
+    // The grandchild has no one to tell of an exec failure: check beforehand.
+    struct stat info {};
+    if (::stat(options.executable.c_str(), &info) != 0) return Err(describeErrno(errno));
+    if (!S_ISREG(info.st_mode) || ::access(options.executable.c_str(), X_OK) != 0)
+        return Err(describeErrno(EACCES));
     SpawnOptions detached = options;
     detached.detached = true;
     ExecPlan plan(detached);

@@ -38,6 +38,11 @@ struct SpawnOptions {
     // before it executes (a relaunch of the application itself).
     bool detached = false;
     std::chrono::milliseconds startDelay{0};
+    // Detached only: after the start delay, execute only once this process
+    // has ended; when it still runs after `exitWaitLimit`, give up without
+    // executing (two copies of the application must never run side by side).
+    std::optional<pid_t> startAfterExitOf;
+    std::chrono::milliseconds exitWaitLimit{60'000};
 };
 
 // How a watched child ended.
@@ -56,7 +61,8 @@ public:
     // Forks and executes. The error is the system's description of why the
     // program could not be started (exec failures included).
     static Result<std::shared_ptr<ChildProcess>, std::string> spawn(const SpawnOptions& options);
-    // Starts a detached child; nothing is kept about it.
+    // Starts a detached child; nothing is kept about it. A program that is
+    // not an executable file is reported here; a later exec failure is not.
     static Result<void, std::string> spawnDetached(const SpawnOptions& options);
 
     ~ChildProcess();
