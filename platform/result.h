@@ -1,6 +1,7 @@
 #pragma once
 // Failures as values: a Result holds either a value or an error.
 #include <cassert>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -17,6 +18,8 @@ Err(E) -> Err<E>;
 template <class T, class E>
 class [[nodiscard]] Result {
 public:
+    using value_type = T;
+    using error_type = E;
     template <class U = T,
               class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
                                        !std::is_same_v<std::decay_t<U>, Result>>>
@@ -30,12 +33,14 @@ public:
     T& value() & { assert(ok()); return std::get<0>(state_); }
     const T& value() const& { assert(ok()); return std::get<0>(state_); }
     T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
-    const E& error() const { assert(!ok()); return std::get<1>(state_); }
+    const E& error() const& { assert(!ok()); return std::get<1>(state_); }
+    E&& error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
 
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
 
     template <class U>
     T valueOr(U&& fallback) const& { return ok() ? value() : T(std::forward<U>(fallback)); }
@@ -48,17 +53,19 @@ private:
 template <class E>
 class [[nodiscard]] Result<void, E> {
 public:
+    using value_type = void;
+    using error_type = E;
     Result() = default;
     template <class G>
-    Result(Err<G> err) : error_(std::move(err.error)), failed_(true) {}
+    Result(Err<G> err) : error_(std::in_place, std::move(err.error)) {}
 
-    bool ok() const { return !failed_; }
+    bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const E& error() const { assert(failed_); return error_; }
+    const E& error() const& { assert(!ok()); return *error_; }
+    E&& error() && { assert(!ok()); return std::move(*error_); }
 
 private:
-    E error_{};
-    bool failed_ = false;
+    std::optional<E> error_;
 };
 
 }  // namespace platform
