@@ -11,22 +11,36 @@ std::string printf1(const char* format, double value) {
     return buffer;
 }
 
-// One decimal of a scaled amount, halves away from zero, with its suffix.
-std::string scaled(double cents, double centsPerTenth, const char* whole, const char* tenth) {
-    double tenths = std::round(cents / centsPerTenth);
-    double value = tenths / 10.0;
-    return std::fmod(tenths, 10.0) == 0 ? printf1(whole, value) : printf1(tenth, value);
-}
+// std::round rounds halves away from zero, as the amounts need.
+bool hasCents(double cents) { return std::fmod(cents, 100.0) != 0; }
 
 }  // namespace
 
 std::string formatAmountCompact(double amount) {
     if (!std::isfinite(amount)) return "0";
-    double cents = std::round(amount * 100.0);  // std::round rounds halves away from zero
-    double magnitude = std::fabs(cents) / 100.0;
-    if (magnitude >= 999950.0) return scaled(cents, 10'000'000.0, "%.0fM", "%.1fM");
-    if (magnitude >= 1000.0) return scaled(cents, 10'000.0, "%.0fK", "%.1fK");
-    if (cents == 0) return "0";
-    if (std::fmod(cents, 100.0) == 0) return printf1("%.0f", cents / 100.0);
-    return printf1("%.2f", cents / 100.0);
+    const double cents = std::round(std::fabs(amount) * 100.0);
+    const double magnitude = cents / 100.0;
+    const double v = amount < 0 ? -magnitude : magnitude;
+
+    // Amounts from 999,950 read 1M, never 1000.0K.
+    const char* whole = nullptr;
+    const char* tenth = nullptr;
+    double x = 0;
+    if (std::round(magnitude / 100.0) * 100.0 >= 999950.0) {
+        x = v / 1'000'000.0, whole = "%.0fM", tenth = "%.1fM";
+    } else if (magnitude >= 1000.0) {
+        x = v / 1000.0, whole = "%.0fK", tenth = "%.1fK";
+    } else {
+        if (hasCents(cents)) return printf1("%.2f", v);
+        if (magnitude == 0) return "0";  // no "-0" for a tiny negative amount
+        return printf1("%.0f", v);
+    }
+    const double y = std::round(x * 10.0) / 10.0;
+    return printf1(y == std::trunc(y) ? whole : tenth, y);
+}
+
+bool anyHasCents(std::span<const double> amounts) {
+    for (double amount : amounts)
+        if (amount > 0 && std::isfinite(amount) && hasCents(std::round(amount * 100.0))) return true;
+    return false;
 }

@@ -1,44 +1,80 @@
 #pragma once
-// The overlay's front object on the render path: on its state timer (about
-// every 1/30 s, main thread) it takes the game-state snapshot to draw, builds
-// the render state, completes the fields it owns, and pushes the result into
-// the render-state buffer that the renderer's frame tick reads.
+// The object through which the application runs the native overlay. It owns
+// one native renderer made for one descriptor and a state timer on the main
+// queue: thirty times a second the state tick takes the live game state,
+// builds and completes a render state and pushes it into the renderer's
+// buffer. Around that feed it keeps a kill switch that falls back to the
+// view-based overlay, a perf line every 5 s and a frame dump on request.
+// Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
-#include "core/model/render_state_buffer.h"
-#include "overlay/viewbased/game_state_snapshot.h"
+#include "overlay/engine/frame_dump.h"
+#include "overlay/engine/overlay_descriptor.h"
+#include "overlay/renderer/native_overlay_renderer.h"
 
 class MetalOverlayRenderer {
 public:
-    // Gives the snapshot to draw now, or none while there is no game state.
-    using OverlayStateHold = std::function<std::optional<GameStateSnapshot>()>;
-    // Completes the configuration-owned fields of a built state.
-    using ConfigurationFields = std::function<void(RenderState&)>;
-
-    explicit MetalOverlayRenderer(OverlayStateHold hold, ConfigurationFields configure = {},
-                                  std::unique_ptr<RenderStateBuffer> buffer = nullptr);
+    explicit MetalOverlayRenderer(OverlayDescriptor descriptor, std::optional<std::string> perfRole = std::nullopt);
     ~MetalOverlayRenderer();
 
-    RenderStateBuffer& buffer() { return *buffer_; }
-
-    // One tick of the state timer; main thread.
-    void pushState();
-    // Starts or stops the 1/30 s state timer on the main queue.
-    void start();
+    // True when running afterwards; false when the native renderer cannot be
+    // made (the native overlay is then off for this run).
+    bool start();
     void stop();
+    void pushState();
+    void pause();
+    void resume();
+    // The renderer's latest snapshot (switching snapshots on at first use).
+    std::shared_ptr<platform::surface::Surface> latestFrame();
+    // The surface previews show, and the one behind the present pixel buffer.
+    std::shared_ptr<platform::surface::Surface> latestPreviewIOSurface() const;
+    std::shared_ptr<platform::surface::Surface> latestIOSurface() const;
 
-    static constexpr double stateIntervalSeconds = 1.0 / 30.0;
+    // One event of the state timer (public for the harnesses).
+    void stateTick();
+
+    // The render-state completion steps.
+    void applyAppState(RenderState& state);
+    void markActedSeats(RenderState& state);
+    void markCameraLessSeats(RenderState& state, const std::set<std::int64_t>& seatsWithWebcam);
+
+    const std::optional<std::string> perfRole;
+    const OverlayDescriptor descriptor;
+    std::shared_ptr<NativeOverlayRenderer> nativeHost;
+    bool pauseRequested = false;
+    bool isRunning = false;
+    std::int64_t consecutiveTimerFailures = 0;
+    static constexpr std::int64_t killSwitchThreshold = 30;
+    std::int64_t diagTickCount = 0;
+    std::uint64_t logoGateDiagTick = 0;
+    double diagLastLogTime = 0;
+    std::int64_t lastPerfFpsBucket = -999;
+    std::int64_t lastPerfHadFrame = -1;
+    std::uint64_t lastPerfHitchesDelta = 0;
+    double lastPerfEmitAt = 0;
+    std::uint64_t lastRenderedFramesSnapshot = 0;
+    std::uint64_t lastHitchCountSnapshot = 0;
+    std::int64_t dumpPollTickCounter = 0;
+    std::set<std::int64_t> actedThisHandSeats;
+    std::optional<bool> heldShowsCameraLessSeats;
+
+    // Injection points for harnesses: the renderer's options, the frame-dump
+    // folder and the clock (absolute seconds).
+    NativeOverlayRenderer::Options rendererOptions;
+    overlay::engine::FrameDumpPaths dumpPaths = overlay::engine::FrameDumpPaths::standard();
+    std::function<double()> now;
+    // The last perf line written (for tests and telemetry).
+    std::string lastPerfLine;
 
 private:
     void scheduleNextTick();
-
-    OverlayStateHold hold_;
-    ConfigurationFields configure_;
-    std::unique_ptr<RenderStateBuffer> buffer_;
-    std::set<std::int64_t> actedThisHand_;
+    void pollFrameDump();
+    void perfCheck(double t);
+    void recordTickFailure();
     std::shared_ptr<bool> timerAlive_;
 };
