@@ -1,13 +1,11 @@
 #pragma once
-// The established-session handle, the connection builders and the stale
-// groups switch.
+// The established-session handle and the stale groups switch.
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "transport/rez-adu/coding/streams.h"
 #include "transport/rez-adu/model/bandwidth.h"
-#include "transport/rez-adu/model/origin.h"
 #include "transport/rez-adu/version.h"
 
 namespace rez_adu::session {
@@ -40,47 +38,6 @@ private:
 };
 
 }  // namespace rez_adu::session
-
-namespace rez_adu::stats {
-class StatsHandle;
-}
-
-namespace rez_adu::client {
-
-// What a connection publishes, where it puts what it receives, the versions
-// it may speak and where its statistics go.
-template <class Tag>
-class Builder {
-public:
-    Builder() = default;
-    Builder with_versions(version::Versions v) && {
-        versions_ = std::move(v);
-        return std::move(*this);
-    }
-    Builder with_origin(const model::origin::OriginProducer& origin) && {
-        publish_.emplace(origin.consume());
-        consume_.emplace(origin.clone());
-        return std::move(*this);
-    }
-    const version::Versions& versions() const { return versions_; }
-    const std::optional<model::origin::OriginConsumer>& publish() const { return publish_; }
-    const std::optional<model::origin::OriginProducer>& consume() const { return consume_; }
-
-private:
-    version::Versions versions_ = version::Versions::all();
-    std::optional<model::origin::OriginConsumer> publish_;
-    std::optional<model::origin::OriginProducer> consume_;
-};
-
-struct ClientTag {};
-using Client = Builder<ClientTag>;
-
-}  // namespace rez_adu::client
-
-namespace rez_adu::server {
-struct ServerTag {};
-using Server = client::Builder<ServerTag>;
-}  // namespace rez_adu::server
 
 namespace rez_adu::ietf::publisher {
 // FC_MOQ_STALE_GROUPS_OFF set to exactly "1" turns off the publisher's

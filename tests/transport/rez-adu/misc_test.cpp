@@ -9,6 +9,8 @@
 #include "transport/rez-adu/lite/priority.h"
 #include "transport/rez-adu/model/bandwidth.h"
 #include "transport/rez-adu/model/time.h"
+#include "transport/rez-adu/client.h"
+#include "transport/rez-adu/server.h"
 #include "transport/rez-adu/session.h"
 
 using namespace fc_transport_test;

@@ -70,6 +70,8 @@ std::optional<std::pair<std::shared_ptr<OriginNode>, Path>> OriginNodes::route(c
 
 OriginProducer::OriginProducer(Origin origin) : nodes_(OriginNodes::fresh()), origin_(origin) {}
 
+OriginProducer Origin::produce() const { return OriginProducer(*this); }
+
 OriginProducer OriginProducer::clone() const { return OriginProducer(origin_, root_.to_owned(), nodes_.copy()); }
 
 OriginConsumer OriginProducer::consume() const { return OriginConsumer(origin_, root_.to_owned(), nodes_.copy()); }

@@ -8,10 +8,14 @@
 
 namespace rez_adu::model::origin {
 
+class OriginProducer;
+
 struct Origin {
     uint64_t id = 0;
     // Uniform in [1, 2^53) from a per-thread, randomly seeded generator.
     static Origin random();
+    // A producer over a new, empty origin tree owned by this origin.
+    OriginProducer produce() const;
     std::string text() const { return std::to_string(id); }
     std::string debug() const { return "Origin { id: " + std::to_string(id) + " }"; }
     bool operator==(const Origin&) const = default;
