@@ -1,5 +1,7 @@
-// Program entry: starts the session log, then runs the main queue until the
-// operator quits (SIGINT or SIGTERM), and ends the session log on the way out.
+// Program entry: starts the session log and the application (which brings up
+// the backend engine and follows the game), runs the main queue until the
+// operator quits (SIGINT or SIGTERM), then stops the application in order and
+// ends the session log on the way out.
 #include <signal.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/application.h"
 #include "core/services/log.h"
 #include "core/services/log_file_writer.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -15,11 +18,14 @@
 namespace {
 
 // Quit requests arrive as signals; a thread of ours waits for them so the
-// main queue sees an ordinary quit rather than work inside a handler.
-void watchForQuitSignals(sigset_t signals) {
-    std::thread([signals] {
+// main queue sees an ordinary quit rather than work inside a handler. The
+// application hears of it at once: a terminal's Ctrl-C also reaches the
+// engine (it shares our process group), which must not be relaunched.
+void watchForQuitSignals(sigset_t signals, app::Application& application) {
+    std::thread([signals, &application] {
         int received = 0;
         sigwait(&signals, &received);
+        application.beginQuit();
         platform::dispatch::DispatchQueue::main().async([received] {
             Log::write(Log::startup, std::string("Quit requested (") + strsignal(received) + ")", Log::Level::default_);
             platform::dispatch::MainQueue::quit();
@@ -43,8 +49,11 @@ int main() {
                 logPath.empty() ? "(none in this run)" : logPath.c_str());
     std::fflush(stdout);
 
-    watchForQuitSignals(quitSignals);
+    app::Application application(app::Application::Options{});
+    application.start();
+    watchForQuitSignals(quitSignals, application);
     platform::dispatch::MainQueue::run();
+    application.stop();
 
     Log::write(Log::startup, "Feltcast stopped", Log::Level::default_);
     Log::endSession();

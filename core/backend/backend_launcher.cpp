@@ -454,6 +454,14 @@ void BackendLauncher::checkLiveness() {
 
 // ---- stop -----------------------------------------------------------------
 
+void BackendLauncher::beginQuit() {
+    {
+        std::lock_guard guard(mutex_);
+        isShuttingDown_ = true;
+    }
+    wake_.notify_all();
+}
+
 void BackendLauncher::stop() {
     isShuttingDown_ = true;
     wake_.notify_all();

@@ -91,6 +91,10 @@ public:
 
     bool start();
     bool waitForHealth();
+    // Quitting has begun: from now on nothing is launched or relaunched, so an
+    // engine that ends first (a terminal's Ctrl-C reaches its whole process
+    // group) is not started again; stop() still ends the engine. Any thread.
+    void beginQuit();
     void stop();
     // Blocks until the background part of stop() (the firm end of the engine
     // and the stale clearing) has finished. Quitting calls it before exit.

@@ -48,6 +48,7 @@ using SnapshotFetcher = std::function<void(std::function<void(SnapshotFetchResul
 namespace game_link {
 // WebSocket sockets (platform/websocket) with a 60 s opening time-out.
 GameLinkSocketFactory webSocketFactory();
-// libcurl on a background queue, 127.0.0.1 port 3000, 60 s time-out.
-SnapshotFetcher httpSnapshotFetcher();
+// libcurl on a background queue, 127.0.0.1 port 3000 (another port only for
+// an engine the application runs on another port), 60 s time-out.
+SnapshotFetcher httpSnapshotFetcher(std::uint16_t port = defaultPort);
 }  // namespace game_link

@@ -59,11 +59,11 @@ GameLinkSocketFactory webSocketFactory() {
     };
 }
 
-SnapshotFetcher httpSnapshotFetcher() {
-    return [](std::function<void(SnapshotFetchResult)> done) {
-        platform::dispatch::DispatchQueue::global().async([done = std::move(done)] {
+SnapshotFetcher httpSnapshotFetcher(std::uint16_t port) {
+    return [port](std::function<void(SnapshotFetchResult)> done) {
+        platform::dispatch::DispatchQueue::global().async([port, done = std::move(done)] {
             platform::http::Request request;
-            request.url = "http://127.0.0.1:3000/api/snapshot";
+            request.url = "http://127.0.0.1:" + std::to_string(port) + "/api/snapshot";
             request.idleTimeout = std::chrono::seconds(60);
             request.totalTimeout = std::chrono::seconds(60);
             request.maxBodyBytes = JsonLimits{}.maxBytes;

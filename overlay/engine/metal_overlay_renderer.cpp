@@ -10,6 +10,7 @@
 #include "core/services/log.h"
 #include "features/scenes/seat_assignment_manager.h"
 #include "overlay/engine/graphic_style_manager.h"
+#include "overlay/engine/overlay_state_hold.h"
 #include "overlay/viewbased/game_state_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "selftests/shorts_sponsor_stream/small_machine.h"
@@ -128,7 +129,8 @@ void MetalOverlayRenderer::pushState() {
     if (!nativeHost) return;
     auto manager = GameStateManager::current();
     if (!manager) return;
-    RenderState state = RenderState::build(snapshotOf(*manager));
+    // Through the hold, so the overlay keeps pace with a delayed stream.
+    RenderState state = RenderState::build(OverlayStateHold::shared().snapshot(*manager, now()));
     applyAppState(state);
     markActedSeats(state);
     std::set<std::int64_t> webcams;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/services/log.h"
+#include "overlay/engine/draw_list_diff.h"
 #include "overlay/renderer/overlay_shader_library.h"
 #include "video/compositor/program_resolution.h"
 
@@ -87,6 +88,7 @@ std::shared_ptr<NativeOverlayRenderer> NativeOverlayRenderer::create(const Overl
                                                    sizes.presentScale, source, options.deviceProvider);
     if (!renderer->context) return nullptr;
     if (!renderer->buildPipelines(options)) return nullptr;
+    renderer->drawScene_ = options.drawScene;
 
     renderer->displayLink =
         options.makeClock ? options.makeClock() : platform::gpu::DisplayLinkDriver::create(/*keepsTime=*/true);
@@ -319,6 +321,41 @@ void NativeOverlayRenderer::present(CommandBuffer& commandBuffer) {
     mpsDownscaler->encode(commandBuffer, render, present);
 }
 
+void NativeOverlayRenderer::encodeScene(CommandBuffer& commandBuffer, const std::vector<OverlayDraw>& draws,
+                                        const std::optional<std::vector<OverlayRect>>& dirty) {
+    const double width = double(context->renderWidth), height = double(context->renderHeight);
+    RenderPassDescriptor pass;
+    pass.colorAttachment = {context->renderTexture, 0, dirty ? LoadAction::load : LoadAction::clear,
+                            StoreAction::store, {0, 0, 0, 0}};
+    auto real = commandBuffer.makeRenderCommandEncoder(pass);
+    if (!real) return;
+    real->label = "NativeOverlay.Scene";
+    DirectOverlayEncoder encoder(context->device, std::move(real));
+    if (!dirty) {
+        DrawListDiff::replay(draws, encoder, std::nullopt, width, height);
+    } else {
+        // Each dirty rectangle is cleared to transparent (blending off), then
+        // every draw that touches it is replayed clipped to it.
+        const float logical[2] = {float(context->logicalWidth), float(context->logicalHeight)};
+        const double toLogical = 1.0 / double(std::max<std::int64_t>(1, context->renderScaleFactor));
+        for (const OverlayRect& rect : *dirty) {
+            encoder.setScissorRect(ScissorRect{std::int64_t(rect.x), std::int64_t(rect.y), std::int64_t(rect.width),
+                                               std::int64_t(rect.height)});
+            const float x0 = float(rect.x * toLogical), y0 = float(rect.y * toLogical);
+            const float x1 = float((rect.x + rect.width) * toLogical), y1 = float((rect.y + rect.height) * toLogical);
+            const float v[6][8] = {{x0, y0, 0, 0, 0, 0, 0, 0}, {x1, y0, 1, 0, 0, 0, 0, 0},
+                                   {x0, y1, 0, 1, 0, 0, 0, 0}, {x1, y0, 1, 0, 0, 0, 0, 0},
+                                   {x1, y1, 1, 1, 0, 0, 0, 0}, {x0, y1, 0, 1, 0, 0, 0, 0}};
+            encoder.setRenderPipelineState(clearPSO ? clearPSO : solidPSO);
+            encoder.setVertexBytes(v, sizeof v, 0);
+            encoder.setVertexBytes(logical, sizeof logical, 1);
+            encoder.drawPrimitives(PrimitiveType::triangle, 0, 6);
+            DrawListDiff::replay(draws, encoder, rect, width, height);
+        }
+    }
+    encoder.real().endEncoding();
+}
+
 void NativeOverlayRenderer::tick(bool force) {
     std::lock_guard frame(tickLock_);
     if (renderingPaused && !force) return;
@@ -330,31 +367,30 @@ void NativeOverlayRenderer::tick(bool force) {
         ++stateUpdatesObserved;
     }
 
-    // The scene is recorded, then replayed whole into the cleared render
-    // target; the passes record into `recording`.
+    // The scene is recorded first, then compared with the previous frame's
+    // draws: an unchanged frame is skipped (no GPU work, no readback), a
+    // changed one is redrawn only inside its dirty rectangles unless it is
+    // the first frame after a (re)start or a forced one.
     RecordingOverlayEncoder recording(context->device, {card3DPSO.get()}, double(context->renderWidth),
                                       double(context->renderHeight));
     recording.samplers[0] = linearSampler;
+    if (drawScene_) drawScene_(*this, recording);
+
+    std::optional<std::vector<OverlayRect>> dirty;  // none: the whole target
+    if (!force && lastRenderedState) {
+        dirty = DrawListDiff::changedRegion(lastDraws, recording.draws, double(context->renderWidth),
+                                            double(context->renderHeight));
+        if (dirty && dirty->empty()) {
+            lastRenderedState = std::move(state);
+            std::lock_guard guard(diagLock);
+            ++redrawSkipped;
+            return;
+        }
+    }
 
     auto commandBuffer = context->commandQueue->makeCommandBuffer();
     commandBuffer->label = "NativeOverlay.Frame";
-    RenderPassDescriptor pass;
-    pass.colorAttachment = {context->renderTexture, 0, LoadAction::clear, StoreAction::store, {0, 0, 0, 0}};
-    auto encoder = commandBuffer->makeRenderCommandEncoder(pass);
-    if (!encoder) return;
-    encoder->label = "NativeOverlay.Scene";
-    for (const auto& draw : recording.draws) {
-        encoder->setRenderPipelineState(draw.pipeline);
-        for (const auto& [index, bytes] : draw.vertexBytes) encoder->setVertexBytes(bytes.data(), bytes.size(), index);
-        for (const auto& [index, bytes] : draw.fragmentBytes)
-            encoder->setFragmentBytes(bytes.data(), bytes.size(), index);
-        for (const auto& [index, texture] : draw.textures) encoder->setFragmentTexture(texture, index);
-        for (const auto& [index, sampler] : draw.samplers) encoder->setFragmentSamplerState(sampler, index);
-        encoder->setScissorRect(draw.scissor.value_or(
-            ScissorRect{0, 0, context->renderWidth, context->renderHeight}));
-        encoder->drawPrimitives(draw.type, draw.start, draw.count);
-    }
-    encoder->endEncoding();
+    encodeScene(*commandBuffer, recording.draws, dirty);
     present(*commandBuffer);
     const double cpuSeconds = steadySeconds() - started;
     const double committed = steadySeconds();

@@ -41,6 +41,9 @@ public:
         // A clock made by the caller (tests), else a display-link driver
         // that keeps time while the display sleeps.
         std::function<std::shared_ptr<platform::gpu::DisplayLinkDriver>()> makeClock;
+        // Draws the scene into the frame's recording encoder (logical
+        // coordinates); none draws nothing yet (the passes arrive later).
+        std::function<void(NativeOverlayRenderer&, OverlayEncoder&)> drawScene;
     };
 
     // The renderer, or none after its reason was logged.
@@ -128,6 +131,11 @@ private:
         : descriptor(descriptor), pacedByCompositor(pacedByCompositor) {}
     bool buildPipelines(const Options& options);
     void present(platform::gpu::CommandBuffer& commandBuffer);
+    // Encodes the frame's draws: everything into a cleared target, or only
+    // the dirty rectangles over the previous frame.
+    void encodeScene(platform::gpu::CommandBuffer& commandBuffer, const std::vector<OverlayDraw>& draws,
+                     const std::optional<std::vector<OverlayRect>>& dirty);
+    std::function<void(NativeOverlayRenderer&, OverlayEncoder&)> drawScene_;
     bool counted_ = false;
     std::mutex tickLock_;  // one frame at a time (clock and forced ticks)
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The program picture's size, resolved once per process: FC_PROGRAM_RESOLUTION
-// ("1280x720", "1920x1080", "3840x2160", or "720p", "1080p", "4k"), else
-// 1920 × 1080. The overlay renderer sizes its present surface from it.
+// The program picture's size for code that only needs the numbers (the
+// overlay renderer sizes its present surface from it): the compositor's
+// cached program resolution.
 #include <optional>
 #include <string_view>
 
@@ -13,6 +13,7 @@ struct ProgramResolution {
     friend bool operator==(const ProgramResolution&, const ProgramResolution&) = default;
 };
 
+// "1280x720", "1920x1080" or "3840x2160" (also "720p", "1080p", "4k").
 std::optional<ProgramResolution> parseProgramResolution(std::string_view text);
 ProgramResolution resolveProgramResolution();
 

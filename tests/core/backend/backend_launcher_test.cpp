@@ -144,6 +144,23 @@ TEST_F(BackendLauncherTest, AnEngineThatExitsAfterItsHealthPassIsRelaunched) {
     EXPECT_EQ(liveEngines(), 1u);
 }
 
+TEST_F(BackendLauncherTest, AnEngineThatEndsOnceQuittingBeganIsNotRelaunched) {
+    auto launcher = makeLauncher(settings());
+    ASSERT_TRUE(launcher->start());
+    ASSERT_TRUE(launcher->waitForHealth());
+    const pid_t engine = launcher->enginePid();
+
+    // A terminal's Ctrl-C reaches the engine together with the application.
+    launcher->beginQuit();
+    ::kill(engine, SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !fake_engine::processAlive(engine); }, 5s));
+    launcher->stop();
+    launcher->waitUntilStopped();
+    EXPECT_EQ(launches().size(), 1u);
+    EXPECT_EQ(liveEngines(), 0u);
+    EXPECT_EQ(launcher->backendStatus.get(), BackendStatus::stopped());
+}
+
 TEST_F(BackendLauncherTest, AnEngineThatKeepsExitingDuringStartFailsAfterThreeRelaunches) {
     setMode("exit");
     auto launcher = makeLauncher(settings());

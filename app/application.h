@@ -1,0 +1,68 @@
+#pragma once
+// The running application: brings the show's back end up in order and takes
+// it down in the reverse order at quit.
+//
+// Start (main thread): resolve the project root, make the launcher, then on
+// a worker thread of ours start the backend engine and wait for its health
+// (both block); once it is healthy, back on the main thread, connect the game
+// state manager, begin the hand-by-hand session log and start the overlay's
+// state push. A failure on the way is logged and leaves the application
+// running, so the operator can read why and quit.
+//
+// Stop (main thread, after the main queue stopped): the overlay push, the game
+// link, then the engine (politely, then firmly), waiting until it is gone.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "core/backend/backend_launcher.h"
+
+class GameStateManager;
+class MetalOverlayRenderer;
+
+namespace app {
+
+class HandLog;
+
+class Application {
+public:
+    struct Options {
+        core::backend::BackendLinkSettings backend = core::backend::BackendLinkSettings::standard();
+        // Whether the overlay's GPU renderer draws frames. The state push runs
+        // either way; drawing costs a CPU core or more without a GPU.
+        bool overlayRendering = false;
+    };
+
+    explicit Application(Options options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void start();
+    // A quit was asked for (any thread, at once): nothing is launched or
+    // relaunched from now on. stop() follows on the main thread.
+    void beginQuit();
+    // Blocks until the engine has ended; safe to call twice.
+    void stop();
+
+    const core::backend::BackendLauncher& launcher() const { return *launcher_; }
+
+private:
+    void bringUpEngine();
+    void followGame();
+    void startOverlayPush();
+
+    Options options_;
+    std::shared_ptr<core::backend::BackendLauncher> launcher_;
+    std::shared_ptr<GameStateManager> gameState_;
+    std::unique_ptr<HandLog> handLog_;
+    std::unique_ptr<MetalOverlayRenderer> overlay_;
+    std::thread engineStart_;
+    std::atomic<bool> stopping_{false};
+    bool stopped_ = false;
+    // Work queued for the main thread holds this weakly.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace app

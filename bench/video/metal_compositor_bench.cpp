@@ -1,0 +1,61 @@
+// One 1080p program frame on the GPU compositor: a camera frame and an
+// overlay surface composited into a pooled frame and read back into it.
+// The budget is one frame period at 30 fps (33.3 ms).
+#include <benchmark/benchmark.h>
+
+#include "platform/surface/surface.h"
+#include "video/compositor/metal_compositor.h"
+
+namespace {
+
+std::shared_ptr<platform::surface::Surface> filled(std::uint32_t w, std::uint32_t h, bool overlay) {
+    auto surface = *platform::surface::Surface::create(w, h, platform::surface::PixelFormat::bgra);
+    std::uint8_t* data = surface->beginWrite();
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = data + (std::size_t(y) * w + x) * 4;
+            bool panel = overlay && y > h * 3 / 4;
+            p[0] = overlay ? (panel ? 60 : 0) : std::uint8_t(x);
+            p[1] = overlay ? (panel ? 40 : 0) : std::uint8_t(y);
+            p[2] = overlay ? (panel ? 20 : 0) : 128;
+            p[3] = overlay ? (panel ? 200 : 0) : 255;
+        }
+    surface->endWrite();
+    return surface;
+}
+
+void compositeWithReadback(benchmark::State& state, bool graded) {
+    auto compositor = video::MetalCompositor::create({});
+    if (!compositor) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    auto camera = filled(1920, 1080, false);
+    auto overlay = filled(1920, 1080, true);
+    video::CamGrade grade = video::CamGrade::neutral();
+    if (graded) {
+        grade.enabled = 1;
+        grade.sharpen = 0.4f;
+        grade.denoise = 0.5f;
+    }
+    // The pool, the output textures and the pipelines are made on the first frame.
+    for (int i = 0; i < 3; ++i) compositor->composite(camera, overlay, false, grade, 1920, 1080);
+    for (auto _ : state) {
+        // A new camera frame each tick, as a live source publishes one.
+        camera->endWrite();
+        auto frame = compositor->composite(camera, overlay, false, grade, 1920, 1080);
+        if (!frame) {
+            state.SkipWithError("composite failed");
+            return;
+        }
+        benchmark::DoNotOptimize(frame->front().data[0]);
+    }
+}
+
+void BM_Composite1080pReadBack(benchmark::State& state) { compositeWithReadback(state, false); }
+void BM_Composite1080pGradedReadBack(benchmark::State& state) { compositeWithReadback(state, true); }
+
+BENCHMARK(BM_Composite1080pReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_Composite1080pGradedReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The second half of the output tick: which picture goes out for the screen
+// on air (Starting Soon, Ending Soon, live camera with the overlay, or the
+// overlay over black), its composition and its encode on the tick's one
+// presentation time; the safety net re-sends the last frame when a tick
+// produced nothing.
+#include <chrono>
+#include <cstdio>
+
+#include "platform/surface/surface.h"
+#include "video/codecs/encoder/h264_compositor_encoder.h"
+#include "video/compositor/video_compositor.h"
+#include "video/compositor/video_pipeline_log.h"
+
+namespace {
+
+void comp(const std::string& message, video::PipelineLogLevel level = video::PipelineLogLevel::info,
+          std::optional<std::string_view> key = std::nullopt, double interval = 10) {
+    video::pipelineLog(video::PipelineStage::comp, message, level, key, interval);
+}
+
+video::MediaTime hostClockPTS() {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(platform::dispatch::now().time_since_epoch()).count();
+    return video::MediaTime::make(static_cast<std::int64_t>(static_cast<__int128>(ns) * 90000 / 1'000'000'000), 90000);
+}
+
+}  // namespace
+
+void VideoCompositor::encodeOne(const PixelBufferRef& frame, video::MediaTime pts, bool& encodedThisTick) {
+    if (!frame) return;
+    if (auto encoder = h264Encoder()) encoder->encodeFrame(frame, pts);
+    if (encodeObserver_) encodeObserver_(frame, pts);
+    encodedThisTick = true;
+    std::lock_guard guard(tickStatsLock_);
+    tickStats_.encodedFrames += 1;
+}
+
+void VideoCompositor::markFeeding() {
+    if (auto encoder = h264Encoder()) encoder->setCompositorIsFeeding(true);
+}
+
+void VideoCompositor::feedShortsRecorder(const PixelBufferRef&) {
+    shortsTickCounter_ += 1;
+    // The shorts recorder takes its frames here once the recorders' subsystem exists.
+}
+
+void VideoCompositor::produceProgramFrame() {
+    const auto size = programResolution();
+    ScreenFlags flags;
+    OverlayImageRef overlay;
+    {
+        std::lock_guard state(stateLock_);
+        flags = flags_;
+        std::lock_guard refs(crossThreadRefLock_);
+        overlay = cachedOverlayImageAtomic_;
+    }
+    auto encoder = h264Encoder();
+    const video::MediaTime pts = encoder ? encoder->nextPresentationTime() : hostClockPTS();
+    PixelBufferRef last;
+    {
+        std::lock_guard guard(crossThreadRefLock_);
+        last = lastEncodedBroadcastBuffer_;
+    }
+    bool encoded = false;
+    auto setLast = [this](const PixelBufferRef& frame) {
+        std::lock_guard guard(crossThreadRefLock_);
+        lastEncodedBroadcastBuffer_ = frame;
+    };
+
+    if (flags.introActive || flags.outroActive) {
+        // The video players arrive with the program media: hold, then the
+        // overlay over black, then the previous output.
+        PixelBufferRef& held = flags.introActive ? lastIntroFrameBuffer_ : lastOutroFrameBuffer_;
+        if (held) {
+            encodeOne(held, pts, encoded);
+        } else if (auto b = overlay ? pixelBufferFromOverlay(overlay) : nullptr) {
+            encodeOne(b, pts, encoded);
+        } else {
+            encodeOne(last, pts, encoded);
+        }
+    } else if (flags.startingSoonActive || flags.endingSoonActive) {
+        markFeeding();
+        const bool starting = flags.startingSoonActive;
+        if (!starting) notStartingSoonCount_ += 1;
+        PixelBufferRef cached;
+        {
+            std::lock_guard guard(stateLock_);
+            cached = starting ? cachedStartingSoonBuffer_ : cachedEndingSoonBuffer_;
+        }
+        if (cached) {
+            setLast(cached);
+            encodeOne(cached, pts, encoded);
+            if (starting) startingSoonEncodedCount_ += 1;
+        } else if (auto b = overlay ? pixelBufferFromOverlay(overlay) : nullptr) {
+            setLast(b);
+            {
+                std::lock_guard guard(stateLock_);
+                (starting ? cachedStartingSoonBuffer_ : cachedEndingSoonBuffer_) = b;
+            }
+            encodeOne(b, pts, encoded);
+            if (starting) startingSoonEncodedCount_ += 1;
+        } else if (last) {
+            encodeOne(last, pts, encoded);
+            if (starting) startingSoonEncodedCount_ += 1;
+        } else if (starting) {
+            startingSoonSkippedCount_ += 1;
+            comp("⚠️ Starting Soon active but overlayToDraw is NIL (no fallback)", video::PipelineLogLevel::warning);
+        }
+    } else {
+        notStartingSoonCount_ += 1;
+        {
+            std::lock_guard guard(stateLock_);
+            cachedStartingSoonBuffer_.reset();
+        }
+        PixelBufferRef video = latestVideoBuffer();
+        lastTransitionFrameBuffer_.reset();
+        if (video) {
+            if (!std::getenv("FC_CUT_KEYFRAME_OLD") || std::string(std::getenv("FC_CUT_KEYFRAME_OLD")) != "1") {
+                const auto decision = cutKeyframe_.decide(now(), false);
+                if (decision.kind == CutKeyframePolicy::Decision::Kind::request) {
+                    setEncoderForceKeyframe();
+                    comp("[cut-keyframe] keyframe on the new camera's first full frame, " +
+                             std::to_string(static_cast<long long>(decision.secondsSinceCut * 1000)) +
+                             " ms after the switch",
+                         video::PipelineLogLevel::info, "cut_keyframe", 10);
+                } else if (decision.kind == CutKeyframePolicy::Decision::Kind::gaveUp) {
+                    comp("[cut-keyframe] the new source delivered nothing in 2 s — no cut keyframe (the encoder's "
+                         "own GOP covers it)",
+                         video::PipelineLogLevel::info, "cut_keyframe_gaveup", 30);
+                }
+            }
+            previousTickVideoBuffer_ = video;
+            const double c0 = now();
+            PixelBufferRef result = video;
+            bool cpu = false;
+            if (overlay) {
+                OverlayImageRef previous;
+                double started;
+                {
+                    std::lock_guard guard(stateLock_);
+                    previous = previousOverlayImageAtomic_;
+                    started = transitionStartTimeAtomic_;
+                }
+                const double elapsed = now() - started;
+                OverlayImageRef drawn = overlay;
+                if (previous && elapsed >= 0 && elapsed < 0.5) {
+                    const double p = elapsed / 0.5;
+                    const double eased = p < 0.5 ? 4 * p * p * p : 1 - (2 - 2 * p) * (2 - 2 * p) * (2 - 2 * p) / 2;
+                    if (auto blended = blendOverlays(previous, overlay, eased)) drawn = blended;
+                } else {
+                    // The GPU compositor is not in this build: every frame takes the CPU path.
+                    metalCompositeFailCount_ += 1;
+                    if (previous && elapsed >= 0.5) {
+                        std::lock_guard guard(stateLock_);
+                        previousOverlayImageAtomic_.reset();
+                    }
+                }
+                if (auto composed = compositeOnCPU(video, drawn)) result = composed;
+                cpu = true;
+            } else if (static_cast<int>(video->width()) != size.width ||
+                       static_cast<int>(video->height()) != size.height) {
+                if (auto composed = compositeOnCPU(video, nullptr)) result = composed;
+                cpu = true;
+            }
+            if (cpu) {
+                std::lock_guard guard(tickStatsLock_);
+                tickStats_.cpuComposites += 1;
+            }
+            metalCompositeSamples_ += 1;
+            metalCompositeTimeAccum_ += (now() - c0) * 1000;
+            const double t = now();
+            if (t - metalCompositeDiagTime_ >= 5) {
+                char line[256];
+                std::snprintf(line, sizeof line, "[Compositor] CGContext | avg: %.2fms/frame | Metal hit: %lld%% (%lld frames)",
+                              metalCompositeTimeAccum_ / std::max<std::int64_t>(metalCompositeSamples_, 1),
+                              static_cast<long long>(metalCompositeSamples_ ? metalCompositeMetalCount_ * 100 /
+                                                                                   metalCompositeSamples_
+                                                                             : 0),
+                              static_cast<long long>(metalCompositeSamples_));
+                std::string text = line;
+                if (metalCompositeFailCount_ >= 1) text += " | metalFail: " + std::to_string(metalCompositeFailCount_);
+                if (safetyNetEncodeCount_ >= 1) text += " | safetyNet: " + std::to_string(safetyNetEncodeCount_);
+                comp(text);
+                metalCompositeSamples_ = metalCompositeMetalCount_ = metalCompositeFailCount_ = 0;
+                safetyNetEncodeCount_ = 0;
+                metalCompositeTimeAccum_ = 0;
+                metalCompositeDiagTime_ = t;
+            }
+            encodeOne(result, pts, encoded);
+            setLast(result);
+            markFeeding();
+            feedShortsRecorder(video);
+        } else {
+            PixelBufferRef surface;
+            {
+                std::lock_guard guard(stateLock_);
+                surface = metalOverlayBufferAtomic_;
+            }
+            if (surface && static_cast<int>(surface->width()) == size.width &&
+                static_cast<int>(surface->height()) == size.height) {
+                // The overlay surface goes out over black as it is; the
+                // renderer draws its background opaque.
+                encodeOne(surface, pts, encoded);
+                markFeeding();
+                setLast(surface);
+                ioSurfaceEncodedCount_ += 1;
+                feedShortsRecorder(blackBufferForShorts());
+            } else {
+                ioSurfaceMissingCount_ += 1;
+                if (overlay) {
+                    if (auto b = pixelBufferFromOverlay(overlay)) {
+                        encodeOne(b, pts, encoded);
+                        markFeeding();
+                        setLast(b);
+                        feedShortsRecorder(blackBufferForShorts());
+                    } else if (last) {
+                        encodeOne(last, pts, encoded);
+                        markFeeding();
+                    }
+                } else if (last) {
+                    encodeOne(last, pts, encoded);
+                } else if (auto black = blackBufferForShorts()) {
+                    // Nothing on air yet: black keeps the program's timeline whole.
+                    encodeOne(black, pts, encoded);
+                    markFeeding();
+                }
+            }
+        }
+    }
+    safetyNetEncode(encoded, last, encoder, pts);
+}
