@@ -7,6 +7,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -238,13 +239,20 @@ public:
 
     void cancel() override {
         auto self = shared_from_this();
-        asio::post(strand_, [self] {
-            if (self->cancelled_) return;
-            self->cancelled_ = true;
-            boost::system::error_code ignored;
-            self->acceptor_.close(ignored);
-            self->deliver(State::cancelled, {});
+        auto closed = std::make_shared<std::promise<void>>();
+        auto done = closed->get_future();
+        asio::post(strand_, [self, closed] {
+            if (!self->cancelled_) {
+                self->cancelled_ = true;
+                boost::system::error_code ignored;
+                self->acceptor_.close(ignored);
+                self->deliver(State::cancelled, {});
+            }
+            closed->set_value();
         });
+        // The port is closed when cancel returns, so the next start can bind
+        // it again at once. (On the I/O thread itself, waiting would block it.)
+        if (!ProgramIO::shared().context().get_executor().running_in_this_thread()) done.wait();
     }
 
     std::uint16_t port() const override { return port_; }
