@@ -1,5 +1,7 @@
 // GPU layer on this machine's GL (llvmpipe without a GPU): a full readback
-// of a 1080p surface, and a frame of 500 textured quads read back.
+// of a 1080p surface (asked for by a reader in this process, and published at
+// completion for a surface handed to another process), and a frame of 500
+// textured quads, read back by a reader or left unread.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -40,6 +42,13 @@ struct Setup {
     std::shared_ptr<platform::surface::Surface> surface = *platform::surface::Surface::create(1920, 1080, platform::surface::PixelFormat::bgra);
     std::shared_ptr<Texture> target = *device->makeTexture(
         {PixelFormat::bgra8Unorm, 1920, 1080, 1, textureUsageRenderTarget | textureUsageShaderRead, "present"}, surface, 0);
+    std::shared_ptr<platform::surface::Surface> exported = [] {
+        auto made = *platform::surface::Surface::create(1920, 1080, platform::surface::PixelFormat::bgra);
+        (void)made->fd();  // as if handed to another process
+        return made;
+    }();
+    std::shared_ptr<Texture> exportedTarget = *device->makeTexture(
+        {PixelFormat::bgra8Unorm, 1920, 1080, 1, textureUsageRenderTarget | textureUsageShaderRead, "exported"}, exported, 0);
 };
 
 Setup& setup() {
@@ -47,20 +56,33 @@ Setup& setup() {
     return s;
 }
 
+void drawNothing(Setup& s, const std::shared_ptr<Texture>& target) {
+    auto buffer = s.queue->makeCommandBuffer();
+    RenderPassDescriptor pass;
+    pass.colorAttachment = {target, 0, LoadAction::load, StoreAction::store, {}};
+    buffer->makeRenderCommandEncoder(pass)->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+// A reader in this process asks for each new frame.
 void BM_SurfaceReadback1080p(benchmark::State& state) {
     auto& s = setup();
     for (auto _ : state) {
-        auto buffer = s.queue->makeCommandBuffer();
-        RenderPassDescriptor pass;
-        pass.colorAttachment = {s.target, 0, LoadAction::load, StoreAction::store, {}};
-        buffer->makeRenderCommandEncoder(pass)->endEncoding();
-        buffer->commit();
-        buffer->waitUntilCompleted();
+        drawNothing(s, s.target);
+        benchmark::DoNotOptimize(s.surface->front().data);
     }
 }
 BENCHMARK(BM_SurfaceReadback1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FiveHundredTexturedQuadsReadBack(benchmark::State& state) {
+// The surface's fd went to another process: every frame is copied out.
+void BM_SurfaceReadbackSharedOutOfProcess1080p(benchmark::State& state) {
+    auto& s = setup();
+    for (auto _ : state) drawNothing(s, s.exportedTarget);
+}
+BENCHMARK(BM_SurfaceReadbackSharedOutOfProcess1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void fiveHundredTexturedQuads(benchmark::State& state, bool read) {
     auto& s = setup();
     auto library = *s.device->makeLibrary(kLibrary);
     RenderPipelineDescriptor descriptor;
@@ -98,9 +120,15 @@ void BM_FiveHundredTexturedQuadsReadBack(benchmark::State& state) {
         encoder->endEncoding();
         buffer->commit();
         buffer->waitUntilCompleted();
+        if (read) benchmark::DoNotOptimize(s.surface->front().data);
     }
 }
+
+void BM_FiveHundredTexturedQuadsReadBack(benchmark::State& state) { fiveHundredTexturedQuads(state, true); }
 BENCHMARK(BM_FiveHundredTexturedQuadsReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FiveHundredTexturedQuadsUnread(benchmark::State& state) { fiveHundredTexturedQuads(state, false); }
+BENCHMARK(BM_FiveHundredTexturedQuadsUnread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,16 +15,89 @@ namespace detail {
 constexpr uint32_t kMaxBindings = 16;
 constexpr uint32_t kFragmentBufferBase = 8;
 
+constexpr uint32_t kUniformBindings = kFragmentBufferBase + 16;
+constexpr GLuint kUnknown = ~0u;
+
+// What one render pass asked for, and what GL holds now, so that binds that
+// change nothing are skipped. Forgotten at the start of every pass: blits,
+// compute and readbacks change bindings behind it.
 struct ExecState {
     Loop& loop;
     uint32_t targetWidth = 0, targetHeight = 0;
     const RenderPipelineState* pipeline = nullptr;
+    // Vertex buffer 0: the attributes' buffer when the pipeline has a layout,
+    // else a uniform block (of vertexLength bytes; 0: not bound as one).
     GLuint vertexBuffer = 0;
     size_t vertexOffset = 0;
+    size_t vertexLength = 0;
     bool hasVertexBuffer = false;
-    GLuint samplers[kMaxBindings] = {};
-    bool textureBound[kMaxBindings] = {};
+    const SamplerState* samplers[kMaxBindings] = {};
+    const Texture* textures[kMaxBindings] = {};
     uint32_t enabledAttributes = 0;
+
+    // GL's side.
+    GLuint program = kUnknown;
+    bool blendKnown = false;
+    GLenum blend[7] = {};  // enabled, two equations, four factors
+    bool attributesKnown = false;
+    VertexLayout attributeLayout;
+    GLuint boundVertexBuffer = kUnknown;
+    size_t boundVertexOffset = 0;
+    GLsizei boundVertexStride = 0;
+    GLuint activeUnit = kUnknown;
+    GLuint glTextures[kMaxBindings];
+    GLuint glSamplers[kMaxBindings];
+    struct Range {
+        GLuint buffer;
+        size_t offset, size;
+    } ranges[kUniformBindings];
+    int scissorEnabled = -1;
+    GLint scissor[4] = {-1, -1, -1, -1};
+
+    explicit ExecState(Loop& l) : loop(l) { forget(); }
+    void forget() {
+        program = kUnknown;
+        blendKnown = false;
+        attributesKnown = false;
+        boundVertexBuffer = kUnknown;
+        activeUnit = kUnknown;
+        std::fill(std::begin(glTextures), std::end(glTextures), kUnknown);
+        std::fill(std::begin(glSamplers), std::end(glSamplers), kUnknown);
+        std::fill(std::begin(ranges), std::end(ranges), Range{kUnknown, 0, 0});
+        scissorEnabled = -1;
+    }
+    void useProgram(GLuint name) {
+        if (program != name) glUseProgram(name), program = name;
+    }
+    void bindUniformRange(GLuint binding, GLuint buffer, size_t offset, size_t length) {
+        size_t size = std::max<size_t>(16, (length + 15) / 16 * 16);
+        Range& r = ranges[binding];
+        if (r.buffer == buffer && r.offset == offset && r.size == size) return;
+        glBindBufferRange(GL_UNIFORM_BUFFER, binding, buffer, GLintptr(offset), GLsizeiptr(size));
+        r = {buffer, offset, size};
+    }
+    void bindTexture(uint32_t unit, GLuint name) {
+        if (glTextures[unit] == name) return;
+        if (activeUnit != unit) glActiveTexture(GL_TEXTURE0 + unit), activeUnit = unit;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTextures[unit] = name;
+    }
+    void bindSampler(uint32_t unit, GLuint name) {
+        if (glSamplers[unit] != name) glBindSampler(unit, name), glSamplers[unit] = name;
+    }
+    void setScissor(bool enabled, GLint x = 0, GLint y = 0, GLint w = 0, GLint h = 0) {
+        if (scissorEnabled != int(enabled)) {
+            if (enabled)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+            scissorEnabled = int(enabled);
+        }
+        if (enabled && (scissor[0] != x || scissor[1] != y || scissor[2] != w || scissor[3] != h)) {
+            glScissor(x, y, w, h);
+            scissor[0] = x, scissor[1] = y, scissor[2] = w, scissor[3] = h;
+        }
+    }
 };
 
 using Command = std::function<void(ExecState&)>;
@@ -57,15 +130,26 @@ struct Recording {
     void noteTarget(const std::shared_ptr<Texture>& texture);
 };
 
+// What a command buffer still waits for before it completes.
+struct Outstanding {
+    int count = 1;  // the buffer's own fence, then one per readback
+    std::optional<std::string> error;
+};
+
 struct Execution {
     static void run(const std::shared_ptr<CommandBuffer>& buffer);
     static GLuint framebuffer(Texture& texture, uint32_t level, Loop& loop, int slot);
     static void prepare(Recording& recording, Loop& loop);
     static void startReadback(const std::shared_ptr<Texture>& texture, Loop& loop,
-                              const std::shared_ptr<CommandBuffer>& buffer, const std::shared_ptr<int>& remaining);
+                              const std::shared_ptr<CommandBuffer>& buffer, const std::shared_ptr<Outstanding>& outstanding);
+    static void notePendingFrame(const std::shared_ptr<Texture>& texture);
+    static void publish(Texture& texture, Loop& loop);
     static GLuint name(const Texture& texture) { return texture.name_; }
     static GLuint name(const Buffer& buffer) { return buffer.name_; }
     static GLuint name(const SamplerState& sampler) { return sampler.name_; }
+    static GLuint samplerFor(const SamplerState& sampler, const Texture& texture) {
+        return texture.mipmapLevelCount() == 1 ? sampler.singleLevelName_ : sampler.name_;
+    }
     static GLuint program(const RenderPipelineState& pipeline) { return pipeline.program_; }
     static GLuint program(const ComputePipelineState& pipeline) { return pipeline.program_; }
     static bool isSurface(const Texture& texture) { return texture.surface_ != nullptr; }
@@ -111,12 +195,15 @@ void Execution::prepare(Recording& recording, Loop& loop) {
         if (sync && sync->sync) glWaitSync(sync->sync, 0, GL_TIMEOUT_IGNORED);
     }
     // Pixels a CPU writer published into a surface since the GPU last saw it.
+    // A frame the GPU drew and nobody read yet has the seed it was drawn over:
+    // only a newer CPU frame (a different seed) replaces it.
     for (auto& texture : recording.surfaceSources) {
         auto& surface = *texture->surface_;
-        if (texture->readbacksInFlight_ > 0 || surface.seed() == texture->knownSeed_) continue;
+        if (texture->readbacksInFlight_ > 0 || surface.publishedSeed() == texture->knownSeed_) continue;
         const auto& plane = surface.plane(texture->plane_);
         auto format = glFormat(texture->pixelFormat());
-        auto frame = surface.front();
+        auto frame = surface.publishedFront();
+        texture->gpuNewer_ = false;
         const uint8_t* data = surface.planeData(frame, texture->plane_);
         std::vector<uint8_t> swapped;
         if (format.swapRedBlue) {
@@ -141,7 +228,7 @@ void Execution::prepare(Recording& recording, Loop& loop) {
 }
 
 void Execution::startReadback(const std::shared_ptr<Texture>& texture, Loop& loop,
-                              const std::shared_ptr<CommandBuffer>& buffer, const std::shared_ptr<int>& remaining) {
+                              const std::shared_ptr<CommandBuffer>& buffer, const std::shared_ptr<Outstanding>& outstanding) {
     size_t bytes = size_t(texture->width()) * texture->height() * 4;
     if (!texture->packBuffers_[0]) {
         glGenBuffers(2, texture->packBuffers_);
@@ -156,14 +243,17 @@ void Execution::startReadback(const std::shared_ptr<Texture>& texture, Loop& loo
     texture->nextPackBuffer_ ^= 1u;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer(*texture, 0, loop, 0));
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo);
-    glReadPixels(0, 0, GLsizei(texture->width()), GLsizei(texture->height()), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const bool bgra = loop.bgraReadback;
+    glReadPixels(0, 0, GLsizei(texture->width()), GLsizei(texture->height()), bgra ? kBgraExt : GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     ++texture->readbacksInFlight_;
-    ++*remaining;
-    loop.readbacks.push_back({[texture, pbo, fence, bytes, buffer, remaining](bool wait) {
+    ++outstanding->count;
+    loop.readbacks.push_back({[held = texture, pbo, fence, bytes, bgra, buffer, outstanding](bool wait) mutable {
         GLenum status = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, wait ? 1'000'000 : 0);
         if (status == GL_TIMEOUT_EXPIRED) return false;
+        auto texture = std::move(held);  // released before the buffer completes
         glDeleteSync(fence);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo);
         auto* pixels = static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_READ_BIT));
@@ -171,16 +261,45 @@ void Execution::startReadback(const std::shared_ptr<Texture>& texture, Loop& loo
             auto& surface = *texture->surface_;
             size_t row = size_t(texture->width()) * 4;
             uint8_t* frame = surface.beginWrite();
-            copyRowsSwappingRedBlue(pixels, row, frame, surface.plane(0).bytesPerRow, row, texture->height());
+            if (bgra)
+                copyRows(pixels, row, frame, surface.plane(0).bytesPerRow, row, texture->height());
+            else
+                copyRowsSwappingRedBlue(pixels, row, frame, surface.plane(0).bytesPerRow, row, texture->height());
             texture->knownSeed_ = surface.endWrite();
             glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         --texture->readbacksInFlight_;
-        if (--*remaining == 0)
-            buffer->finish(pixels ? std::nullopt : std::optional<std::string>("surface readback could not be mapped"));
+        if (!pixels && !outstanding->error) outstanding->error = "surface readback could not be mapped";
+        texture.reset();
+        if (--outstanding->count == 0) buffer->finish(outstanding->error);
         return true;
     }});
+}
+
+void Execution::notePendingFrame(const std::shared_ptr<Texture>& texture) {
+    auto& surface = *texture->surface_;
+    // Drawn over the frame in memory now: a CPU frame published after this
+    // one replaces it, an older one does not.
+    texture->knownSeed_ = surface.publishedSeed();
+    texture->gpuNewer_ = true;
+    surface.setPending([weakTexture = std::weak_ptr<Texture>(texture), weakCore = std::weak_ptr<Core>(texture->core_)] {
+        auto core = weakCore.lock();
+        if (!core) return;
+        // Queued behind every command buffer committed before the read, so the
+        // reader gets the newest frame.
+        core->runSync([&] {
+            if (auto held = weakTexture.lock()) publish(*held, core->loop());
+        });
+    });
+}
+
+void Execution::publish(Texture& texture, Loop& loop) {
+    if (!texture.gpuNewer_.exchange(false)) return;
+    auto& surface = *texture.surface_;
+    if (surface.publishedSeed() == texture.knownSeed_)
+        texture.knownSeed_ = readIntoSurface(loop, texture.name_, surface, texture.width(), texture.height());
+    surface.clearPending();
 }
 
 void Execution::run(const std::shared_ptr<CommandBuffer>& buffer) {
@@ -189,7 +308,7 @@ void Execution::run(const std::shared_ptr<CommandBuffer>& buffer) {
     while (glGetError() != GL_NO_ERROR) {
     }
     prepare(recording, loop);
-    ExecState state{loop};
+    ExecState state(loop);
     glBindVertexArray(loop.vertexArray);
     for (auto& command : recording.commands) command(state);
     for (uint32_t i = 0; i < 16; ++i)
@@ -217,15 +336,35 @@ void Execution::run(const std::shared_ptr<CommandBuffer>& buffer) {
         }
         texture->lastWriteSync_ = shareSync;
     }
-    auto remaining = std::make_shared<int>(1);
+    auto outstanding = std::make_shared<Outstanding>();
+    if (error != GL_NO_ERROR) outstanding->error = glErrorText(error);
+    // Frames read outside this process are copied out now; the others when
+    // a reader in this process asks.
     if (error == GL_NO_ERROR)
-        for (auto& texture : recording.surfaceTargets) startReadback(texture, loop, buffer, remaining);
+        for (auto& texture : recording.surfaceTargets) {
+            if (texture->surface_->sharedOutOfProcess()) {
+                if (texture->gpuNewer_.exchange(false)) texture->surface_->clearPending();
+                startReadback(texture, loop, buffer, outstanding);
+            } else {
+                notePendingFrame(texture);
+            }
+        }
+    // Like Metal, the buffer completes once the GPU ran it (a software
+    // rasteriser finishes its frame after glFlush returns); the GL thread
+    // goes on meanwhile.
+    GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
-    if (--*remaining == 0)
-        buffer->finish(error == GL_NO_ERROR ? std::nullopt : std::optional<std::string>(glErrorText(error)));
+    loop.readbacks.push_back({[done, buffer, outstanding](bool wait) {
+        if (done && glClientWaitSync(done, 0, wait ? 1'000'000 : 0) == GL_TIMEOUT_EXPIRED) return false;
+        if (done) glDeleteSync(done);
+        if (--outstanding->count == 0) buffer->finish(outstanding->error);
+        return true;
+    }});
 }
 
 }  // namespace detail
+
+void Texture::publishPendingFrame() { detail::Execution::publish(*this, core_->loop()); }
 
 using detail::Execution;
 using detail::ExecState;
@@ -310,15 +449,16 @@ std::unique_ptr<RenderCommandEncoder> CommandBuffer::makeRenderCommandEncoder(co
         GLuint framebuffer = Execution::framebuffer(*attachment.texture, attachment.level, s.loop, 1);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, GLsizei(width), GLsizei(height));
-        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
+        s.forget();
+        s.setScissor(false);
         s.targetWidth = width;
         s.targetHeight = height;
         s.pipeline = nullptr;
         s.hasVertexBuffer = false;
-        std::fill(std::begin(s.samplers), std::end(s.samplers), 0);
-        std::fill(std::begin(s.textureBound), std::end(s.textureBound), false);
+        std::fill(std::begin(s.samplers), std::end(s.samplers), nullptr);
+        std::fill(std::begin(s.textures), std::end(s.textures), nullptr);
         if (attachment.loadAction == LoadAction::clear) {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             const auto& c = attachment.clearColor;
@@ -365,15 +505,21 @@ void CommandBuffer::finish(std::optional<std::string> error) {
     }
     for (auto& handler : handlers) handler(*this);
     recording_.reset();  // releases the resources the commands held
+    {
+        // The GL thread may still hold this buffer after waiters went on; it
+        // must not hold the core then (its last reference must not go on
+        // its own thread, which could not be joined).
+        std::lock_guard lock(lock_);
+        core_.reset();
+        released_ = true;
+    }
     completed_.notify_all();
 }
 
 void CommandBuffer::waitUntilCompleted() {
     std::unique_lock lock(lock_);
     if (status_ == CommandBufferStatus::notEnqueued) return;
-    completed_.wait(lock, [&] {
-        return status_ == CommandBufferStatus::completed || status_ == CommandBufferStatus::error;
-    });
+    completed_.wait(lock, [&] { return released_; });
 }
 
 CommandBufferStatus CommandBuffer::status() const {
@@ -392,37 +538,43 @@ void RenderCommandEncoder::setRenderPipelineState(const std::shared_ptr<RenderPi
     if (ended_ || !pipeline) return;
     buffer_->recording_->commands.push_back([pipeline](ExecState& s) {
         s.pipeline = pipeline.get();
-        glUseProgram(Execution::program(*pipeline));
-        const auto& blend = Execution::descriptor(*pipeline).colorAttachment;
-        if (blend.blendingEnabled) {
-            glEnable(GL_BLEND);
-            glBlendEquationSeparate(glBlendOperation(blend.rgbBlendOperation), glBlendOperation(blend.alphaBlendOperation));
-            glBlendFuncSeparate(glBlendFactor(blend.sourceRGBBlendFactor), glBlendFactor(blend.destinationRGBBlendFactor),
-                                glBlendFactor(blend.sourceAlphaBlendFactor), glBlendFactor(blend.destinationAlphaBlendFactor));
-        } else {
-            glDisable(GL_BLEND);
+        s.useProgram(Execution::program(*pipeline));
+        const auto& b = Execution::descriptor(*pipeline).colorAttachment;
+        const GLenum blend[7] = {b.blendingEnabled,
+                                 glBlendOperation(b.rgbBlendOperation),
+                                 glBlendOperation(b.alphaBlendOperation),
+                                 glBlendFactor(b.sourceRGBBlendFactor),
+                                 glBlendFactor(b.destinationRGBBlendFactor),
+                                 glBlendFactor(b.sourceAlphaBlendFactor),
+                                 glBlendFactor(b.destinationAlphaBlendFactor)};
+        if (s.blendKnown && std::equal(std::begin(blend), std::end(blend), std::begin(s.blend))) return;
+        if (!s.blendKnown || blend[0] != s.blend[0]) {
+            if (blend[0])
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
         }
+        if (blend[0]) {
+            glBlendEquationSeparate(blend[1], blend[2]);
+            glBlendFuncSeparate(blend[3], blend[4], blend[5], blend[6]);
+        }
+        std::copy(std::begin(blend), std::end(blend), std::begin(s.blend));
+        s.blendKnown = true;
     });
 }
-
-namespace {
-
-void bindUniformRange(GLuint binding, GLuint buffer, size_t offset, size_t length) {
-    glBindBufferRange(GL_UNIFORM_BUFFER, binding, buffer, GLintptr(offset),
-                      GLsizeiptr(std::max<size_t>(16, (length + 15) / 16 * 16)));
-}
-
-}  // namespace
 
 void RenderCommandEncoder::setVertexBytes(const void* bytes, size_t length, uint32_t index) {
     if (ended_ || index >= detail::kFragmentBufferBase) return;
     size_t offset = buffer_->recording_->addBytes(bytes, length);
     buffer_->recording_->commands.push_back([offset, length, index](ExecState& s) {
-        bindUniformRange(index, s.loop.arenaBuffer, offset, length);
         if (index == 0) {
+            // Attributes or a uniform block: the draw knows which.
             s.vertexBuffer = s.loop.arenaBuffer;
             s.vertexOffset = offset;
+            s.vertexLength = length;
             s.hasVertexBuffer = true;
+        } else {
+            s.bindUniformRange(index, s.loop.arenaBuffer, offset, length);
         }
     });
 }
@@ -432,11 +584,14 @@ void RenderCommandEncoder::setVertexBuffer(const std::shared_ptr<Buffer>& buffer
     detail::Recording::addOnce(buffer_->recording_->buffers, buffer);
     buffer_->recording_->commands.push_back([buffer, offset, index](ExecState& s) {
         GLuint name = Execution::name(*buffer);
-        if (buffer->length() - offset >= 16) bindUniformRange(index, name, offset, buffer->length() - offset);
+        size_t length = buffer->length() - offset;
         if (index == 0) {
             s.vertexBuffer = name;
             s.vertexOffset = offset;
+            s.vertexLength = length >= 16 ? length : 0;
             s.hasVertexBuffer = true;
+        } else if (length >= 16) {
+            s.bindUniformRange(index, name, offset, length);
         }
     });
 }
@@ -445,15 +600,15 @@ void RenderCommandEncoder::setFragmentBytes(const void* bytes, size_t length, ui
     if (ended_ || index >= 16) return;
     size_t offset = buffer_->recording_->addBytes(bytes, length);
     buffer_->recording_->commands.push_back([offset, length, index](ExecState& s) {
-        bindUniformRange(detail::kFragmentBufferBase + index, s.loop.arenaBuffer, offset, length);
+        s.bindUniformRange(detail::kFragmentBufferBase + index, s.loop.arenaBuffer, offset, length);
     });
 }
 
 void RenderCommandEncoder::setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, size_t offset, uint32_t index) {
     if (ended_ || !buffer || index >= 16 || offset > buffer->length()) return;
     detail::Recording::addOnce(buffer_->recording_->buffers, buffer);
-    buffer_->recording_->commands.push_back([buffer, offset, index](ExecState&) {
-        bindUniformRange(detail::kFragmentBufferBase + index, Execution::name(*buffer), offset, buffer->length() - offset);
+    buffer_->recording_->commands.push_back([buffer, offset, index](ExecState& s) {
+        s.bindUniformRange(detail::kFragmentBufferBase + index, Execution::name(*buffer), offset, buffer->length() - offset);
     });
 }
 
@@ -461,17 +616,14 @@ void RenderCommandEncoder::setFragmentTexture(const std::shared_ptr<Texture>& te
     if (ended_ || index >= detail::kMaxBindings) return;
     buffer_->recording_->noteSource(texture);
     buffer_->recording_->commands.push_back([texture, index](ExecState& s) {
-        glActiveTexture(GL_TEXTURE0 + index);
-        glBindTexture(GL_TEXTURE_2D, texture ? Execution::name(*texture) : 0);
-        s.textureBound[index] = texture != nullptr;
+        s.bindTexture(index, texture ? Execution::name(*texture) : 0);
+        s.textures[index] = texture.get();
     });
 }
 
 void RenderCommandEncoder::setFragmentSamplerState(const std::shared_ptr<SamplerState>& sampler, uint32_t index) {
     if (ended_ || index >= detail::kMaxBindings) return;
-    buffer_->recording_->commands.push_back([sampler, index](ExecState& s) {
-        s.samplers[index] = sampler ? Execution::name(*sampler) : 0;
-    });
+    buffer_->recording_->commands.push_back([sampler, index](ExecState& s) { s.samplers[index] = sampler.get(); });
 }
 
 void RenderCommandEncoder::setScissorRect(const ScissorRect& rect) {
@@ -480,12 +632,24 @@ void RenderCommandEncoder::setScissorRect(const ScissorRect& rect) {
     int64_t y0 = std::clamp<int64_t>(rect.y, 0, targetHeight_);
     int64_t x1 = std::clamp<int64_t>(rect.x + std::max<int64_t>(rect.width, 0), 0, targetWidth_);
     int64_t y1 = std::clamp<int64_t>(rect.y + std::max<int64_t>(rect.height, 0), 0, targetHeight_);
-    buffer_->recording_->commands.push_back([x0, y0, x1, y1](ExecState&) {
+    buffer_->recording_->commands.push_back([x0, y0, x1, y1](ExecState& s) {
         // Rows are stored top first, so Metal's top-left rectangle is GL's as is.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(x0), GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
+        s.setScissor(true, GLint(x0), GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
     });
 }
+
+namespace {
+
+bool sameLayout(const VertexLayout& a, const VertexLayout& b) {
+    if (a.stride != b.stride || a.attributes.size() != b.attributes.size()) return false;
+    for (size_t i = 0; i < a.attributes.size(); ++i) {
+        const auto &x = a.attributes[i], &y = b.attributes[i];
+        if (x.location != y.location || x.format != y.format || x.offset != y.offset) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void RenderCommandEncoder::drawPrimitives(PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount) {
     if (ended_ || vertexCount == 0) return;
@@ -494,24 +658,42 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, uint32_t vertexSta
         const auto& layout = Execution::descriptor(*s.pipeline).vertexLayout;
         if (!layout.attributes.empty()) {
             if (!s.hasVertexBuffer) return;
-            glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-            uint32_t enabled = 0;
-            for (const auto& attribute : layout.attributes) {
-                if (attribute.location >= 16) continue;
-                glEnableVertexAttribArray(attribute.location);
-                glVertexAttribPointer(attribute.location, components(attribute.format), GL_FLOAT, GL_FALSE,
-                                      GLsizei(layout.stride),
-                                      reinterpret_cast<const void*>(s.vertexOffset + attribute.offset));
-                enabled |= 1u << attribute.location;
+            // Attribute formats stay with the vertex array while pipelines of
+            // the same layout follow each other; only the buffer moves.
+            if (!s.attributesKnown || !sameLayout(s.attributeLayout, layout)) {
+                uint32_t enabled = 0;
+                for (const auto& attribute : layout.attributes) {
+                    if (attribute.location >= 16) continue;
+                    glVertexAttribFormat(attribute.location, components(attribute.format), GL_FLOAT, GL_FALSE,
+                                         attribute.offset);
+                    glVertexAttribBinding(attribute.location, 0);
+                    if (!(s.enabledAttributes & (1u << attribute.location)))
+                        glEnableVertexAttribArray(attribute.location);
+                    enabled |= 1u << attribute.location;
+                }
+                for (uint32_t i = 0; i < 16; ++i)
+                    if ((s.enabledAttributes & ~enabled) & (1u << i)) glDisableVertexAttribArray(i);
+                s.enabledAttributes = enabled;
+                s.attributeLayout = layout;
+                s.attributesKnown = true;
             }
-            for (uint32_t i = 0; i < 16; ++i)
-                if ((s.enabledAttributes & ~enabled) & (1u << i)) glDisableVertexAttribArray(i);
-            s.enabledAttributes = enabled;
+            if (s.boundVertexBuffer != s.vertexBuffer || s.boundVertexOffset != s.vertexOffset ||
+                s.boundVertexStride != GLsizei(layout.stride)) {
+                glBindVertexBuffer(0, s.vertexBuffer, GLintptr(s.vertexOffset), GLsizei(layout.stride));
+                s.boundVertexBuffer = s.vertexBuffer;
+                s.boundVertexOffset = s.vertexOffset;
+                s.boundVertexStride = GLsizei(layout.stride);
+            }
+        } else if (s.hasVertexBuffer && s.vertexLength > 0) {
+            s.bindUniformRange(0, s.vertexBuffer, s.vertexOffset, s.vertexLength);
         }
         for (uint32_t i = 0; i < detail::kMaxBindings; ++i) {
-            if (!s.textureBound[i]) continue;
-            GLuint sampler = s.samplers[i] ? s.samplers[i] : s.samplers[0] ? s.samplers[0] : s.loop.defaultLinearSampler;
-            glBindSampler(i, sampler);
+            const Texture* texture = s.textures[i];
+            if (!texture) continue;
+            const SamplerState* sampler = s.samplers[i] ? s.samplers[i] : s.samplers[0];
+            GLuint name = s.loop.defaultLinearSampler;
+            if (sampler) name = Execution::samplerFor(*sampler, *texture);
+            s.bindSampler(i, name);
         }
         glDrawArrays(glPrimitive(type), GLint(vertexStart), GLsizei(vertexCount));
     });
@@ -611,7 +793,7 @@ void ComputeCommandEncoder::setBytes(const void* bytes, size_t length, uint32_t 
     if (ended_ || index >= 16) return;
     size_t offset = buffer_->recording_->addBytes(bytes, length);
     buffer_->recording_->commands.push_back([offset, length, index](ExecState& s) {
-        bindUniformRange(detail::kFragmentBufferBase + index, s.loop.arenaBuffer, offset, length);
+        s.bindUniformRange(detail::kFragmentBufferBase + index, s.loop.arenaBuffer, offset, length);
     });
 }
 

@@ -2,9 +2,10 @@
 // Command queues, command buffers and their encoders. Encoding records
 // commands on the caller's thread; commit hands them to the device's GL
 // thread, which runs command buffers one after another in commit order.
-// A command buffer completes when its commands ran and every surface it
-// drew into holds the new pixels; completion handlers then run on the GL
-// thread.
+// A command buffer completes when the GPU ran its commands; completion
+// handlers then run on the GL thread. A frame drawn into a surface-backed
+// texture reaches the surface's memory when a reader in this process looks
+// at the surface, or by completion once the surface's fd was handed out.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -139,6 +140,7 @@ private:
     mutable std::mutex lock_;
     std::condition_variable completed_;
     CommandBufferStatus status_ = CommandBufferStatus::notEnqueued;
+    bool released_ = false;  // completed, and the GL thread is done with it
     std::string error_;
     std::vector<std::function<void(CommandBuffer&)>> handlers_;
 };

@@ -348,6 +348,9 @@ Texture::~Texture() {
     GLuint framebuffer = framebuffer_;
     GLuint packBuffers[2] = {packBuffers_[0], packBuffers_[1]};
     auto sync = std::move(lastWriteSync_);
+    // A drawn frame that no reader asked for yet still reaches the surface,
+    // before the texture is gone (not later, on a thread nobody waits for).
+    if (surface_ && gpuNewer_.load()) core_->runSync([this] { publishPendingFrame(); });
     core_->post([name, framebuffer, packBuffers, sync] {
         if (name) glDeleteTextures(1, &name);
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
@@ -385,6 +388,7 @@ void Texture::replaceRegion(const Region& region, uint32_t level, const void* by
                         GLsizei(region.size.width), GLsizei(region.size.height), format.format, format.type,
                         pixels->data());
         if (surface_) {
+            publishPendingFrame();  // the frame kept around the region is the newest
             const auto& plane = surface_->plane(plane_);
             uint8_t* frame = surface_->beginWrite(true);
             uint8_t* at = frame + plane.offset + size_t(region.origin.y) * plane.bytesPerRow +

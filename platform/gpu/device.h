@@ -57,9 +57,11 @@ public:
     Result<std::shared_ptr<Texture>, std::string> makeTexture(const TextureDescriptor& descriptor);
     // A texture over one plane of a shared surface: BGRA surfaces give
     // bgra8Unorm; NV12 gives r8Unorm (plane 0) and rg8Unorm (plane 1). What
-    // the GPU draws into it reaches the surface when the command buffer
-    // completes; what a CPU writer publishes into the surface is what the
-    // next command buffer samples.
+    // the GPU draws into it reaches the surface when a reader in this process
+    // looks (Surface::seed, front, copyFrame), or when the command buffer
+    // completes once the surface's fd was handed out, in BGRA order read back
+    // by the GPU; what a CPU writer publishes into the surface later is what
+    // the next command buffer samples.
     Result<std::shared_ptr<Texture>, std::string> makeTexture(const TextureDescriptor& descriptor,
                                                               const std::shared_ptr<surface::Surface>& surface,
                                                               size_t plane);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/gpu/detail/gl_core.h"
@@ -17,6 +18,7 @@ void Texture::getBytes(void* out, size_t bytesPerRow, const Region& region, uint
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, GLint(level));
         std::vector<uint8_t> pixels(rowBytes * region.size.height);
         GLenum readFormat = format.format, readType = format.type;
+        bool swap = format.swapRedBlue;
         if (descriptor_.pixelFormat == PixelFormat::r8Unorm || descriptor_.pixelFormat == PixelFormat::rg8Unorm) {
             // Always-supported read format, narrowed afterwards.
             std::vector<uint8_t> rgba(size_t(region.size.width) * 4 * region.size.height);
@@ -26,11 +28,15 @@ void Texture::getBytes(void* out, size_t bytesPerRow, const Region& region, uint
             for (size_t i = 0; i < size_t(region.size.width) * region.size.height; ++i)
                 for (size_t c = 0; c < channels; ++c) pixels[i * channels + c] = rgba[i * 4 + c];
         } else {
+            if (format.swapRedBlue && loop.bgraReadback) {
+                readFormat = detail::kBgraExt;  // GL swaps for us
+                swap = false;
+            }
             glReadPixels(GLint(region.origin.x), GLint(region.origin.y), GLsizei(region.size.width),
                          GLsizei(region.size.height), readFormat, readType, pixels.data());
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        if (format.swapRedBlue)
+        if (swap)
             detail::copyRowsSwappingRedBlue(pixels.data(), rowBytes, static_cast<uint8_t*>(out), bytesPerRow, rowBytes,
                                             region.size.height);
         else
@@ -62,16 +68,14 @@ Buffer::~Buffer() {
 std::shared_ptr<SamplerState> Device::makeSamplerState(const SamplerDescriptor& descriptor) {
     std::shared_ptr<SamplerState> sampler(new SamplerState(core_, descriptor));
     core_->runSync([&] {
-        GLuint name = 0;
-        glGenSamplers(1, &name);
+        GLuint names[2] = {0, 0};
+        glGenSamplers(2, names);
         auto filter = [](SamplerMinMagFilter f) { return f == SamplerMinMagFilter::linear ? GL_LINEAR : GL_NEAREST; };
         GLint minFilter = filter(descriptor.minFilter);
         if (descriptor.mipFilter == SamplerMipFilter::nearest)
             minFilter = descriptor.minFilter == SamplerMinMagFilter::linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         if (descriptor.mipFilter == SamplerMipFilter::linear)
             minFilter = descriptor.minFilter == SamplerMinMagFilter::linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, filter(descriptor.magFilter));
         auto wrap = [](SamplerAddressMode mode) {
             switch (mode) {
             case SamplerAddressMode::repeat: return GL_REPEAT;
@@ -81,17 +85,23 @@ std::shared_ptr<SamplerState> Device::makeSamplerState(const SamplerDescriptor& 
             }
             return GL_CLAMP_TO_EDGE;
         };
-        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(descriptor.sAddressMode));
-        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(descriptor.tAddressMode));
-        if (core_->loop().anisotropy && descriptor.maxAnisotropy > 1)
-            glSamplerParameterf(name, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, float(descriptor.maxAnisotropy));
-        sampler->name_ = name;
+        for (GLuint name : names) {
+            const bool full = name == names[0];
+            glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, full ? minFilter : filter(descriptor.minFilter));
+            glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, filter(descriptor.magFilter));
+            glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(descriptor.sAddressMode));
+            glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(descriptor.tAddressMode));
+            if (full && core_->loop().anisotropy && descriptor.maxAnisotropy > 1)
+                glSamplerParameterf(name, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, float(descriptor.maxAnisotropy));
+        }
+        sampler->name_ = names[0];
+        sampler->singleLevelName_ = names[1];
     });
     return sampler;
 }
 
 SamplerState::~SamplerState() {
-    core_->post([name = name_] { glDeleteSamplers(1, &name); });
+    core_->post([names = std::array<GLuint, 2>{name_, singleLevelName_}] { glDeleteSamplers(2, names.data()); });
 }
 
 }  // namespace platform::gpu

@@ -2,6 +2,7 @@
 // GPU resources: textures, buffers and sampler states. They are made by a
 // Device and may be held and dropped on any thread; their GL objects live on
 // the device's GL thread and are deleted there.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,16 +55,22 @@ private:
     Texture(std::shared_ptr<detail::Core> core, const TextureDescriptor& descriptor)
         : core_(std::move(core)), descriptor_(descriptor) {}
 
+    // Copies a frame the surface lacks into it (GL thread).
+    void publishPendingFrame();
+
     std::shared_ptr<detail::Core> core_;
     TextureDescriptor descriptor_;
     uint32_t name_ = 0;         // GL texture
     uint32_t framebuffer_ = 0;  // made on first use as a render target (GL thread)
     bool ownsName_ = true;
 
-    // Surface backing (GL thread only, except the members noted).
+    // Surface backing (GL thread only, except the members noted). A frame
+    // drawn into the texture is copied into the surface when a reader asks
+    // for it (or at once when the surface is read outside this process).
     std::shared_ptr<surface::Surface> surface_;
     size_t plane_ = 0;
-    uint32_t knownSeed_ = 0;  // the surface seed the GL texture matches
+    uint32_t knownSeed_ = 0;  // the surface seed the GL texture matches (or was drawn over)
+    std::atomic<bool> gpuNewer_{false};  // the texture holds a frame the surface lacks
     uint32_t packBuffers_[2] = {0, 0};
     uint32_t nextPackBuffer_ = 0;
     uint32_t readbacksInFlight_ = 0;
@@ -113,6 +120,10 @@ private:
     std::shared_ptr<detail::Core> core_;
     SamplerDescriptor descriptor_;
     uint32_t name_ = 0;
+    // The same filtering for textures of one level: no mip filter (it would
+    // pick level 0 anyway) and no anisotropy, which software rasterisers
+    // otherwise pay for on every sample.
+    uint32_t singleLevelName_ = 0;
 };
 
 }  // namespace platform::gpu

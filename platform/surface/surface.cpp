@@ -150,6 +150,7 @@ Result<std::shared_ptr<Surface>, std::string> Surface::map(int fd, bool created)
     surface->frameBytes_ = frameBytes;
     surface->fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (surface->fd_ < 0) return Err(errnoText("dup"));
+    surface->mappedBy_ = getpid();
     return surface;
 }
 
@@ -158,15 +159,50 @@ Surface::~Surface() {
     if (fd_ >= 0) close(fd_);
 }
 
-uint32_t Surface::seed() const { return header()->seed.load(std::memory_order_acquire); }
+int Surface::fd() const {
+    if (!exported_.exchange(true, std::memory_order_acq_rel)) bringPending();
+    return fd_;
+}
 
-Surface::FrontView Surface::front() const {
+void Surface::setPending(std::function<void()> publish) {
+    {
+        std::lock_guard lock(publishLock_);
+        publish_ = std::move(publish);
+    }
+    pending_.store(true, std::memory_order_release);
+}
+
+void Surface::bringPending() const {
+    if (!pending_.load(std::memory_order_acquire) || getpid() != mappedBy_) return;
+    std::function<void()> publish;
+    {
+        std::lock_guard lock(publishLock_);
+        publish = publish_;
+    }
+    // Called outside the lock: the producer may set a newer frame meanwhile.
+    if (publish) publish();
+}
+
+uint32_t Surface::publishedSeed() const { return header()->seed.load(std::memory_order_acquire); }
+
+uint32_t Surface::seed() const {
+    bringPending();
+    return publishedSeed();
+}
+
+Surface::FrontView Surface::publishedFront() const {
     uint32_t seed = header()->seed.load(std::memory_order_acquire);
     uint32_t index = header()->frontIndex.load(std::memory_order_acquire);
     return {copyAt(index), seed};
 }
 
+Surface::FrontView Surface::front() const {
+    bringPending();
+    return publishedFront();
+}
+
 uint32_t Surface::copyFrame(uint8_t* out) const {
+    bringPending();
     const Header* h = header();
     for (;;) {
         uint32_t before = h->writesBegun.load(std::memory_order_acquire);

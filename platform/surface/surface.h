@@ -8,8 +8,19 @@
 //
 // One writer at a time per surface (the GPU readback or one CPU producer);
 // any number of readers, in any process.
+//
+// A producer in this process (the GPU layer) may hold a frame newer than the
+// surface's memory and copy it in only when someone looks: seed(), front()
+// and copyFrame() bring such a pending frame in first, so readers in this
+// process always see the newest frame. Once the fd has been handed out
+// (fd()), readers elsewhere cannot ask, and the producer publishes every
+// frame as it is made.
+#include <sys/types.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,10 +69,13 @@ public:
     // Bytes of one whole frame (all planes).
     size_t frameBytes() const { return frameBytes_; }
 
-    // Changes every time a new frame is published; never 0.
+    // Changes every time a new frame is published; never 0. Brings in a
+    // pending frame first.
     uint32_t seed() const;
-    // The fd behind the surface (owned by it; dup it to pass it on).
-    int fd() const { return fd_; }
+    // The fd behind the surface (owned by it; dup it to pass it on). Taking
+    // it marks the surface as read outside this process.
+    int fd() const;
+    bool sharedOutOfProcess() const { return exported_.load(std::memory_order_acquire); }
 
     // The current frame. The pointer stays valid as long as the surface, but
     // after two more publications its bytes belong to a newer frame: use
@@ -71,6 +85,10 @@ public:
         uint32_t seed;
     };
     FrontView front() const;
+    // The frame and seed in memory now, without asking a producer for a
+    // pending frame (what a reader in another process sees).
+    FrontView publishedFront() const;
+    uint32_t publishedSeed() const;
     const uint8_t* planeData(const FrontView& view, size_t planeIndex) const { return view.data + planes_[planeIndex].offset; }
 
     // Copies the current frame into `out` (frameBytes() long) and answers its
@@ -82,6 +100,14 @@ public:
     uint8_t* beginWrite(bool keepContents = false);
     uint32_t endWrite();
 
+    // For a producer holding a newer frame than the memory: `publish` brings
+    // it in (writing it with beginWrite/endWrite, then calling clearPending);
+    // readers in this process call it before they look. It must be safe to
+    // call from any thread and more than once.
+    void setPending(std::function<void()> publish);
+    void clearPending() { pending_.store(false, std::memory_order_release); }
+    bool hasPending() const { return pending_.load(std::memory_order_acquire); }
+
 public:
     struct Header;  // in the shared memory
 
@@ -90,6 +116,7 @@ private:
     static Result<std::shared_ptr<Surface>, std::string> map(int fd, bool created);
     Header* header() const;
     uint8_t* copyAt(uint32_t index) const;
+    void bringPending() const;
 
     int fd_ = -1;
     uint8_t* base_ = nullptr;
@@ -102,6 +129,12 @@ private:
     PlaneLayout planes_[2];
     size_t frameBytes_ = 0;
     std::mutex writeLock_;
+
+    pid_t mappedBy_ = 0;  // a forked child has no producer thread to ask
+    mutable std::atomic<bool> exported_{false};
+    std::atomic<bool> pending_{false};
+    mutable std::mutex publishLock_;  // guards publish_
+    std::function<void()> publish_;
 };
 
 // The plane layout of a format, as the surfaces use it (rows unpadded).

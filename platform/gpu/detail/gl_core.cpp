@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <future>
 
+#include "platform/gpu/detail/gl_formats.h"
+#include "platform/surface/surface.h"
+
 namespace platform::gpu::detail {
 
 namespace {
@@ -134,7 +137,13 @@ Result<Started, std::string> startContext(Loop& loop, EGLContext share, int mini
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &loop.uniformOffsetAlignment);
     if (loop.uniformOffsetAlignment < 16) loop.uniformOffsetAlignment = 16;
     const char* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    loop.anisotropy = hasExtension(glExtensions, "GL_EXT_texture_filter_anisotropic");
+    const char* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = rendererText ? rendererText : "";
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("SwiftShader") != std::string::npos;
+    loop.anisotropy = !software && hasExtension(glExtensions, "GL_EXT_texture_filter_anisotropic");
+    loop.bgraReadback = hasExtension(glExtensions, "GL_EXT_read_format_bgra");
     GLuint samplers[2];
     glGenSamplers(2, samplers);
     loop.defaultLinearSampler = samplers[0];
@@ -218,6 +227,23 @@ std::string glErrorText(GLenum error) {
         return text;
     }
     }
+}
+
+uint32_t readIntoSurface(Loop& loop, GLuint texture, surface::Surface& surface, uint32_t width, uint32_t height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, loop.scratchFramebuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    uint8_t* frame = surface.beginWrite();
+    const size_t row = size_t(width) * 4;
+    if (loop.bgraReadback) {
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), kBgraExt, GL_UNSIGNED_BYTE, frame);
+    } else {
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, frame);
+        copyRowsSwappingRedBlue(frame, row, frame, row, row, height);
+    }
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return surface.endWrite();
 }
 
 void pollReadbacks(Loop& loop, bool wait) {

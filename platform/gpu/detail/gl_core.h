@@ -15,7 +15,14 @@
 
 #include "platform/result.h"
 
+namespace platform::surface {
+class Surface;
+}
+
 namespace platform::gpu::detail {
+
+// GL_BGRA_EXT (GL_EXT_read_format_bgra).
+constexpr GLenum kBgraExt = 0x80E1;
 
 // A fence shared by the contexts of one share group.
 struct SyncHolder {
@@ -23,7 +30,8 @@ struct SyncHolder {
     ~SyncHolder();  // only on a thread with a context of the group
 };
 
-// A readback of a surface-backed texture that has not landed yet.
+// GPU work a command buffer waits for before it completes: a readback of a
+// surface-backed texture, or the buffer's own fence. Finished in order.
 struct PendingReadback {
     std::function<bool(bool wait)> finish;  // true once done
 };
@@ -48,7 +56,11 @@ struct Loop {
     GLuint defaultLinearSampler = 0;
     GLuint defaultNearestSampler = 0;
     GLint uniformOffsetAlignment = 16;
+    // Anisotropic filtering is a quality hint: honoured on GPUs, left out on
+    // software rasterisers, where it costs about ten times a bilinear sample.
     bool anisotropy = false;
+    // GL_EXT_read_format_bgra: frames are read back in BGRA order directly.
+    bool bgraReadback = false;
 };
 
 class Core {
@@ -79,6 +91,9 @@ private:
 };
 
 std::string glErrorText(GLenum error);
+// Reads level 0 of an RGBA8 texture into the surface's next frame in BGRA
+// order and publishes it; answers the new seed (GL thread).
+uint32_t readIntoSurface(Loop& loop, GLuint texture, surface::Surface& surface, uint32_t width, uint32_t height);
 // Finishes the readbacks that landed; with `wait`, waits a little for the oldest.
 void pollReadbacks(Loop& loop, bool wait);
 

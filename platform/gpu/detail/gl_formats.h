@@ -1,7 +1,8 @@
 #pragma once
 // How the layer's pixel formats live in GL. BGRA textures are stored as
 // RGBA8 (GL ES can neither render nor store images in BGRA order); their
-// bytes are swapped on upload and read-back.
+// bytes are swapped on upload, and on read-back by GL itself where it reads
+// BGRA (GL_EXT_read_format_bgra), else by copyRowsSwappingRedBlue.
 #include <GLES3/gl32.h>
 
 #include <cstddef>

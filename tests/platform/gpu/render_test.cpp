@@ -138,6 +138,118 @@ TEST_F(RenderTest, TextureIsSampledWithItsFirstRowAtTheTop) {
     EXPECT_EQ(pixel(image, 4, 3, 3), (P{255, 255, 255, 255}));
 }
 
+// Bindings that repeat are skipped by the encoder: what changes between
+// draws (texture, pipeline and its blending, scissor, vertices) must still
+// reach each draw, also in a second pass after a blit.
+TEST_F(RenderTest, EveryDrawGetsItsOwnStateWhenBindingsAlternate) {
+    auto textured = pipeline("texturedFragment");
+    RenderPipelineDescriptor over;
+    over.vertexFunction = lib->makeFunction("quadVertex");
+    over.fragmentFunction = lib->makeFunction("solidFragment");
+    over.vertexLayout = gpu_test::quadLayout();
+    over.colorAttachment.blendingEnabled = true;
+    over.colorAttachment.sourceRGBBlendFactor = BlendFactor::sourceAlpha;
+    over.colorAttachment.destinationRGBBlendFactor = BlendFactor::oneMinusSourceAlpha;
+    auto solid = *dev->makeRenderPipelineState(over);
+    auto solidOpaque = pipeline("solidFragment");
+    auto solidTexture = [&](uint8_t b, uint8_t g, uint8_t r) {
+        auto t = *dev->makeTexture({PixelFormat::bgra8Unorm, 1, 1, 1, textureUsageShaderRead, "texel"});
+        const uint8_t texel[4] = {b, g, r, 255};
+        t->replaceRegion({{0, 0}, {1, 1, 1}}, 0, texel, 4);
+        return t;
+    };
+    auto blue = solidTexture(255, 0, 0), red = solidTexture(0, 0, 255);
+    auto texture = target(8, 2);
+    auto copy = target(8, 2);
+    const float white[4] = {1, 1, 1, 1}, halfGreen[4] = {0, 1, 0, 0.5f};
+    auto buffer = queue->makeCommandBuffer();
+    RenderPassDescriptor pass;
+    pass.colorAttachment = {texture, 0, LoadAction::clear, StoreAction::store, {0, 0, 0, 1}};
+    auto encoder = buffer->makeRenderCommandEncoder(pass);
+    for (int x = 0; x < 4; ++x) {  // columns 0..3: blue, red, blue, red
+        encoder->setRenderPipelineState(textured);
+        encoder->setFragmentTexture(x % 2 ? red : blue, 0);
+        draw(*encoder, gpu_test::quad(float(x), 0, float(x + 1), 2, white), 8, 2);
+    }
+    // Column 4: green blended half over black; column 5 row 0 only (scissor):
+    // opaque green; column 6: scissor lifted, same pipeline as before.
+    encoder->setRenderPipelineState(solid);
+    draw(*encoder, gpu_test::quad(4, 0, 5, 2, halfGreen), 8, 2);
+    encoder->setRenderPipelineState(solidOpaque);
+    encoder->setScissorRect({5, 0, 1, 1});
+    draw(*encoder, gpu_test::quad(5, 0, 6, 2, halfGreen), 8, 2);
+    encoder->setScissorRect({0, 0, 8, 2});
+    encoder->setRenderPipelineState(solidOpaque);
+    draw(*encoder, gpu_test::quad(6, 0, 7, 2, kRed), 8, 2);
+    encoder->endEncoding();
+    auto blit = buffer->makeBlitCommandEncoder();
+    blit->copyTexture(texture, copy);
+    blit->endEncoding();
+    RenderPassDescriptor second;
+    second.colorAttachment = {copy, 0, LoadAction::load, StoreAction::store, {}};
+    encoder = buffer->makeRenderCommandEncoder(second);
+    encoder->setRenderPipelineState(textured);
+    encoder->setFragmentTexture(red, 0);
+    draw(*encoder, gpu_test::quad(7, 0, 8, 2, white), 8, 2);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    ASSERT_EQ(buffer->status(), CommandBufferStatus::completed) << buffer->errorText();
+    auto image = read(copy);
+    using P = std::array<uint8_t, 4>;
+    EXPECT_EQ(pixel(image, 8, 0, 1), (P{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(image, 8, 1, 1), (P{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(image, 8, 2, 0), (P{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(image, 8, 3, 0), (P{0, 0, 255, 255}));
+    EXPECT_NEAR(pixel(image, 8, 4, 1)[1], 128, 1);
+    EXPECT_EQ(pixel(image, 8, 5, 0), (P{0, 255, 0, 128}));
+    EXPECT_EQ(pixel(image, 8, 5, 1), (P{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(image, 8, 6, 1), (P{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(image, 8, 7, 1), (P{0, 0, 255, 255}));
+}
+
+// A mipmapping sampler reads the small levels of a mipmapped texture and
+// level 0 of a single-level one.
+TEST_F(RenderTest, MipmappingSamplerHonoursEachTexturesLevels) {
+    auto textured = pipeline("texturedFragment");
+    SamplerDescriptor trilinear;
+    trilinear.minFilter = trilinear.magFilter = SamplerMinMagFilter::linear;
+    trilinear.mipFilter = SamplerMipFilter::nearest;
+    trilinear.maxAnisotropy = 4;
+    auto sampler = dev->makeSamplerState(trilinear);
+    std::vector<uint8_t> redTexels(16 * 16 * 4);
+    for (size_t i = 0; i < redTexels.size(); i += 4) redTexels[i + 2] = redTexels[i + 3] = 255;
+    auto mipmapped = *dev->makeTexture({PixelFormat::bgra8Unorm, 16, 16, 5, textureUsageShaderRead, "mipmapped"});
+    auto single = *dev->makeTexture({PixelFormat::bgra8Unorm, 16, 16, 1, textureUsageShaderRead, "single"});
+    for (uint32_t level = 0; level < 5; ++level) {
+        uint32_t size = 16u >> level;
+        std::vector<uint8_t> texels = redTexels;
+        if (level > 0)  // the small levels are green
+            for (size_t i = 0; i < texels.size(); i += 4) texels[i + 1] = 255, texels[i + 2] = 0;
+        mipmapped->replaceRegion({{0, 0}, {size, size, 1}}, level, texels.data(), size * 4);
+    }
+    single->replaceRegion({{0, 0}, {16, 16, 1}}, 0, redTexels.data(), 64);
+    auto texture = target(2, 1);
+    auto buffer = queue->makeCommandBuffer();
+    RenderPassDescriptor pass;
+    pass.colorAttachment.texture = texture;
+    auto encoder = buffer->makeRenderCommandEncoder(pass);
+    encoder->setRenderPipelineState(textured);
+    encoder->setFragmentSamplerState(sampler, 0);
+    const float white[4] = {1, 1, 1, 1};
+    encoder->setFragmentTexture(mipmapped, 0);
+    draw(*encoder, gpu_test::quad(0, 0, 1, 1, white), 2, 1);
+    encoder->setFragmentTexture(single, 0);
+    draw(*encoder, gpu_test::quad(1, 0, 2, 1, white), 2, 1);
+    encoder->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    auto image = read(texture);
+    EXPECT_EQ(pixel(image, 2, 0, 0)[1], 255);  // a 16x16 texture in one pixel: a small level
+    EXPECT_EQ(pixel(image, 2, 1, 0)[2], 255);
+    EXPECT_EQ(pixel(image, 2, 1, 0)[1], 0);
+}
+
 TEST_F(RenderTest, ParameterBlockKeepsItsByteLayout) {
     auto params = pipeline("paramsFragment");
     auto texture = target(2, 2);

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/surface/surface.h"
 #include "tests/platform/gpu/gpu_fixture.h"
 
@@ -100,6 +103,114 @@ TEST(SurfaceReadback, CpuWrittenSurfaceIsWhatTheGpuSamples) {
     copy->getBytes(pixel, 4, {{3, 3}, {1, 1, 1}});
     EXPECT_EQ(pixel[0], 10);
     EXPECT_EQ(pixel[2], 30);
+}
+
+std::shared_ptr<Texture> presentTexture(Device& dev, const std::shared_ptr<Surface>& surface) {
+    auto made = dev.makeTexture({PixelFormat::bgra8Unorm, surface->width(), surface->height(), 1,
+                                 textureUsageShaderRead | textureUsageRenderTarget, "present"},
+                                surface, 0);
+    EXPECT_TRUE(made.ok()) << made.error();
+    return made ? *made : nullptr;
+}
+
+TEST(SurfaceReadback, FramesNobodyReadsStayOnTheGpuAndAReadGetsTheNewestWithItsSeed) {
+    auto dev = gpu_test::device();
+    ASSERT_TRUE(dev);
+    auto surface = *Surface::create(16, 8, platform::surface::PixelFormat::bgra);
+    auto texture = presentTexture(*dev, surface);
+    ASSERT_TRUE(texture);
+    const uint32_t initial = surface->publishedSeed();
+    clearTo(*dev, texture, {1, 0, 0, 1});
+    clearTo(*dev, texture, {0, 0, 1, 1});
+    // Nothing was copied out for frames nobody looked at.
+    EXPECT_EQ(surface->publishedSeed(), initial);
+    EXPECT_TRUE(surface->hasPending());
+
+    // One read brings in the newest frame only, with one new seed.
+    auto view = surface->front();
+    EXPECT_EQ(view.seed, initial + 1);
+    EXPECT_EQ(view.data[0], 255);  // B
+    EXPECT_EQ(view.data[2], 0);    // R
+    EXPECT_EQ(view.data[3], 255);  // A
+    EXPECT_FALSE(surface->hasPending());
+    EXPECT_EQ(surface->seed(), view.seed);  // no new frame, no new seed
+
+    // Readers on other threads get the newest frame too, every one of them.
+    clearTo(*dev, texture, {0, 1, 0, 1});
+    std::vector<std::thread> readers;
+    std::vector<std::vector<uint8_t>> copies(3, std::vector<uint8_t>(surface->frameBytes()));
+    std::vector<uint32_t> seeds(3);
+    for (size_t i = 0; i < copies.size(); ++i)
+        readers.emplace_back([&, i] { seeds[i] = surface->copyFrame(copies[i].data()); });
+    for (auto& reader : readers) reader.join();
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(seeds[i], initial + 2);
+        EXPECT_EQ(copies[i][1], 255);  // G
+        EXPECT_EQ(copies[i][0], 0);
+    }
+}
+
+TEST(SurfaceReadback, SurfaceHandedOutByFdGetsEveryFrameAtCompletion) {
+    auto dev = gpu_test::device();
+    ASSERT_TRUE(dev);
+    auto surface = *Surface::create(8, 4, platform::surface::PixelFormat::bgra);
+    auto texture = presentTexture(*dev, surface);
+    ASSERT_TRUE(texture);
+    clearTo(*dev, texture, {1, 0, 0, 1});
+    const uint32_t beforeExport = surface->publishedSeed();
+    ASSERT_GE(surface->fd(), 0);  // brings in the pending frame and marks the surface shared
+    EXPECT_EQ(surface->publishedSeed(), beforeExport + 1);
+    EXPECT_EQ(surface->publishedFront().data[2], 255);
+    EXPECT_TRUE(surface->sharedOutOfProcess());
+
+    clearTo(*dev, texture, {0, 0, 1, 1});
+    // What another process sees, without anyone in this process asking.
+    auto view = surface->publishedFront();
+    EXPECT_EQ(view.seed, beforeExport + 2);
+    EXPECT_EQ(view.data[0], 255);
+    EXPECT_EQ(view.data[2], 0);
+    EXPECT_FALSE(surface->hasPending());
+}
+
+TEST(SurfaceReadback, UnreadFrameOfAReleasedTextureStillReachesTheSurface) {
+    auto dev = gpu_test::device();
+    ASSERT_TRUE(dev);
+    auto surface = *Surface::create(8, 4, platform::surface::PixelFormat::bgra);
+    const uint32_t initial = surface->seed();
+    {
+        auto texture = presentTexture(*dev, surface);
+        ASSERT_TRUE(texture);
+        clearTo(*dev, texture, {0, 1, 0, 1});
+    }
+    auto view = surface->front();
+    EXPECT_EQ(view.seed, initial + 1);
+    EXPECT_EQ(view.data[1], 255);
+}
+
+TEST(SurfaceReadback, CpuFramePublishedAfterAnUnreadGpuFrameWins) {
+    auto dev = gpu_test::device();
+    ASSERT_TRUE(dev);
+    auto surface = *Surface::create(4, 4, platform::surface::PixelFormat::bgra);
+    auto texture = presentTexture(*dev, surface);
+    ASSERT_TRUE(texture);
+    clearTo(*dev, texture, {1, 0, 0, 1});
+    uint8_t* frame = surface->beginWrite();
+    std::memset(frame, 7, surface->frameBytes());
+    const uint32_t cpuSeed = surface->endWrite();
+    auto view = surface->front();
+    EXPECT_EQ(view.seed, cpuSeed);
+    EXPECT_EQ(view.data[2], 7);
+    // The GPU now samples the CPU's frame, not its own older one.
+    auto copy = *dev->makeTexture({PixelFormat::bgra8Unorm, 4, 4, 1, textureUsageShaderRead, "copy"});
+    auto buffer = dev->makeCommandQueue()->makeCommandBuffer();
+    auto blit = buffer->makeBlitCommandEncoder();
+    blit->copyTexture(texture, copy);
+    blit->endEncoding();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    uint8_t pixel[4];
+    copy->getBytes(pixel, 4, {{0, 0}, {1, 1, 1}});
+    EXPECT_EQ(pixel[2], 7);
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ using asio::ip::tcp;
 class ProgramIO {
 public:
     static ProgramIO& shared() {
-        static ProgramIO io;
-        return io;
+        // Never destroyed: its detached thread runs until the process ends,
+        // and destroying the context under it at exit would crash.
+        static auto* io = new ProgramIO();
+        return *io;
     }
     asio::io_context& context() { return context_; }
 
