@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,9 +19,12 @@ constexpr double correctionLabelSeconds = 10;
 constexpr double correctionForgetSeconds = 600;
 constexpr std::size_t correctionTableLimit = 64;
 
+// ASCII only, as the C locale's toupper: codes and action words are ASCII.
 std::string upper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     return out;
 }
 
@@ -85,7 +89,10 @@ SeatInfo seatInfoFromSeat(const Seat& seat) {
     info.name = seat.name.value_or("");
     info.stack = seat.stack.value_or(0);
     info.inHand = seat.inHand.value_or(false);
-    if (seat.cards) info.cards = applyPermutation(*seat.cards, cardSortPermutation(*seat.cards));
+    if (seat.cards) {
+        info.cards = *seat.cards;
+        sortCardsAsAired(info.cards);
+    }
     if (seat.cardsInPlay) {
         info.cardsInPlay.emplace();
         for (const auto& code : *seat.cardsInPlay) info.cardsInPlay->insert(upper(code));
@@ -105,21 +112,59 @@ SeatInfo seatInfoFromSeat(const Seat& seat) {
     return info;
 }
 
+namespace {
+
+// A hole card's code, upper-cased, as one integer: real codes are two or
+// three letters. Longer text (never a card) keeps its own strings.
+struct CardCodeKey {
+    std::uint64_t packed = 0;
+    bool fits = false;
+};
+
+CardCodeKey cardCodeKey(std::string_view code) {
+    CardCodeKey key;
+    if (code.size() > sizeof key.packed) return key;
+    for (char c : code) key.packed = key.packed << 8 | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    key.packed |= std::uint64_t{code.size()} << 60;  // "A" and "\0A" stay apart
+    key.fits = code.size() < 8;
+    return key;
+}
+
+}  // namespace
+
 void markDuplicateHoleCards(std::vector<SeatInfo>& seats) {
-    std::map<std::string, int> counts;
+    // Every live hole card once per holder, sorted, so a duplicate is a
+    // neighbour; no per-frame tree of strings.
+    std::vector<std::uint64_t> live;
+    std::vector<std::string> liveLong;
     for (const auto& seat : seats) {
         if (!seat.inHand) continue;
         for (const auto& code : seat.cards) {
-            if (!code.empty()) ++counts[upper(code)];
+            if (code.empty()) continue;
+            const auto key = cardCodeKey(code);
+            if (key.fits) {
+                live.push_back(key.packed);
+            } else {
+                liveLong.push_back(upper(code));
+            }
         }
     }
+    std::sort(live.begin(), live.end());
+    std::sort(liveLong.begin(), liveLong.end());
+    const auto heldTwice = [&](const std::string& code) {
+        const auto key = cardCodeKey(code);
+        if (key.fits) {
+            const auto [first, last] = std::equal_range(live.begin(), live.end(), key.packed);
+            return last - first > 1;
+        }
+        const auto [first, last] = std::equal_range(liveLong.begin(), liveLong.end(), upper(code));
+        return last - first > 1;
+    };
     for (auto& seat : seats) {
         std::set<std::string> duplicates;
         if (seat.inHand) {
             for (const auto& code : seat.cards) {
-                if (code.empty()) continue;
-                std::string key = upper(code);
-                if (counts[key] > 1) duplicates.insert(std::move(key));
+                if (!code.empty() && heldTwice(code)) duplicates.insert(upper(code));
             }
         }
         if (duplicates != seat.duplicateHoleCards) seat.duplicateHoleCards = std::move(duplicates);

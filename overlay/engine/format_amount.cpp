@@ -1,14 +1,19 @@
 #include "overlay/engine/format_amount.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-std::string printf1(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// Fixed notation with `decimals` places and an optional unit letter. to_chars
+// rounds exactly as printf does in the C locale, without its format parsing:
+// amounts are formatted for every seat on every frame.
+std::string fixed(double value, int decimals, char unit = 0) {
+    char buffer[400];  // wide enough for the largest finite double in fixed notation
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "0";
+    if (unit) *end++ = unit;
+    return std::string(buffer, end);
 }
 
 // std::round rounds halves away from zero, as the amounts need.
@@ -23,20 +28,19 @@ std::string formatAmountCompact(double amount) {
     const double v = amount < 0 ? -magnitude : magnitude;
 
     // Amounts from 999,950 read 1M, never 1000.0K.
-    const char* whole = nullptr;
-    const char* tenth = nullptr;
+    char unit = 0;
     double x = 0;
     if (std::round(magnitude / 100.0) * 100.0 >= 999950.0) {
-        x = v / 1'000'000.0, whole = "%.0fM", tenth = "%.1fM";
+        x = v / 1'000'000.0, unit = 'M';
     } else if (magnitude >= 1000.0) {
-        x = v / 1000.0, whole = "%.0fK", tenth = "%.1fK";
+        x = v / 1000.0, unit = 'K';
     } else {
-        if (hasCents(cents)) return printf1("%.2f", v);
+        if (hasCents(cents)) return fixed(v, 2);
         if (magnitude == 0) return "0";  // no "-0" for a tiny negative amount
-        return printf1("%.0f", v);
+        return fixed(v, 0);
     }
     const double y = std::round(x * 10.0) / 10.0;
-    return printf1(y == std::trunc(y) ? whole : tenth, y);
+    return fixed(y, y == std::trunc(y) ? 0 : 1, unit);
 }
 
 bool anyHasCents(std::span<const double> amounts) {

@@ -14,6 +14,9 @@
 
 // The permutation of positions that puts the codes in card order.
 std::vector<std::size_t> cardSortPermutation(const std::vector<std::string>& codes);
+// Puts the codes themselves in card order.
+void sortCardsAsAired(std::vector<std::string>& codes);
+
 // The texts in the permutation's order; the list unchanged when the lengths differ.
 std::vector<std::string> applyPermutation(const std::vector<std::string>& texts,
                                           const std::vector<std::size_t>& permutation);
