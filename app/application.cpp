@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "app/game_follow/hand_log.h"
+#include "app/program/program_output.h"
 #include "app/window/content_view_start.h"
 #include "core/game/game_state_manager.h"
 #include "core/services/log.h"
 #include "core/services/project_paths.h"
-#include "overlay/engine/metal_overlay_renderer.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 namespace app {
@@ -31,12 +31,17 @@ bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-Application::Application(Options options) : options_(std::move(options)) {}
+Application::Application(Options options)
+    : options_(std::move(options)), program_(std::make_unique<ProgramOutput>()) {}
 
 Application::~Application() { stop(); }
 
 void Application::start() {
     logStartup("📁 ProjectPaths.root resolved: " + core::ProjectPaths::root().string());
+    // Before anything (the game link's keyframe requests included) makes the compositor.
+    if (!ProgramOutput::installEnvironment())
+        logStartup("⚠️ The program compositor existed before start-up; its environment is the standard one",
+                   Log::Level::warning);
     launcher_ = core::backend::BackendLauncher::create(options_.backend);
     // Starting and the health wait block for seconds: never on the main thread.
     engineStart_ = std::thread([this] { bringUpEngine(); });
@@ -47,25 +52,35 @@ void Application::bringUpEngine() {
     logStartup("Data root: " + core::ProjectPaths::dataRoot().string());
     logStartup("Starting the backend engine on port " + port);
     if (!launcher_->start()) {
-        if (!stopping_)
+        if (!stopping_) {
             logStartup("❌ The backend engine could not be started (" + launcher_->backendStatus.get().text() +
                            "). Feltcast keeps running without a game feed; quit with Ctrl-C.",
                        Log::Level::error);
+            startProgramOnMain();
+        }
         return;
     }
     logStartup("Backend engine launched; waiting for its health at http://127.0.0.1:" + port + "/health");
     if (!launcher_->waitForHealth()) {
-        if (!stopping_)
+        if (!stopping_) {
             logStartup("❌ The backend engine's health was never seen (" + launcher_->backendStatus.get().text() +
                            "). Feltcast keeps running without a game feed; quit with Ctrl-C.",
                        Log::Level::error);
+            startProgramOnMain();
+        }
         return;
     }
     logStartup("Backend engine healthy; connecting the game feed");
     platform::dispatch::DispatchQueue::main().async([this, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired() || stopping_) return;
         followGame();
-        startOverlayPush();
+        startProgram();
+    });
+}
+
+void Application::startProgramOnMain() {
+    platform::dispatch::DispatchQueue::main().async([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired() && !stopping_) startProgram();
     });
 }
 
@@ -81,22 +96,7 @@ void Application::followGame() {
                "; hands are followed in this log");
 }
 
-void Application::startOverlayPush() {
-    overlay_ = std::make_unique<MetalOverlayRenderer>(OverlayDescriptor{});
-    if (!overlay_->start()) {
-        overlay_.reset();
-        logStartup("⚠️ Overlay state push not started: no overlay renderer in this run", Log::Level::warning);
-        return;
-    }
-    if (!options_.overlayRendering && overlay_->nativeHost) {
-        // The state tick keeps building and pushing render states; only the
-        // frame clock that draws them is held.
-        overlay_->nativeHost->renderingPaused = true;
-        overlay_->nativeHost->displayLink->pause();
-    }
-    logStartup(std::string("Overlay state push started (a render state every 1/30 s; GPU drawing ") +
-               (options_.overlayRendering ? "on" : "off") + ")");
-}
+void Application::startProgram() { program_->start(gameState_); }
 
 void Application::beginQuit() {
     stopping_ = true;
@@ -108,11 +108,7 @@ void Application::stop() {
     stopped_ = true;
     stopping_ = true;
     alive_.reset();
-    if (overlay_) {
-        overlay_->stop();
-        overlay_.reset();
-        logStartup("Quitting: overlay state push stopped");
-    }
+    program_->stop();
     handLog_.reset();
     if (gameState_) {
         gameState_->suspendForSleep();

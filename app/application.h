@@ -2,15 +2,17 @@
 // The running application: brings the show's back end up in order and takes
 // it down in the reverse order at quit.
 //
-// Start (main thread): resolve the project root, make the launcher, then on
-// a worker thread of ours start the backend engine and wait for its health
-// (both block); once it is healthy, back on the main thread, connect the game
-// state manager, begin the hand-by-hand session log and start the overlay's
-// state push. A failure on the way is logged and leaves the application
-// running, so the operator can read why and quit.
+// Start (main thread): resolve the project root, give the program compositor
+// the application's environment, make the launcher, then on a worker thread
+// of ours start the backend engine and wait for its health (both block); once
+// it is healthy, back on the main thread, connect the game state manager,
+// begin the hand-by-hand session log and start the program output (overlay
+// drawing, compositing, encoder and its server). A failure on the way is
+// logged and leaves the application running, so the operator can read why
+// and quit; the program output starts even without an engine.
 //
-// Stop (main thread, after the main queue stopped): the overlay push, the game
-// link, then the engine (politely, then firmly), waiting until it is gone.
+// Stop (main thread, after the main queue stopped): the program output, the
+// game link, then the engine (politely, then firmly), waiting until it is gone.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,19 +21,16 @@
 #include "core/backend/backend_launcher.h"
 
 class GameStateManager;
-class MetalOverlayRenderer;
 
 namespace app {
 
 class HandLog;
+class ProgramOutput;
 
 class Application {
 public:
     struct Options {
         core::backend::BackendLinkSettings backend = core::backend::BackendLinkSettings::standard();
-        // Whether the overlay's GPU renderer draws frames. The state push runs
-        // either way; drawing costs a CPU core or more without a GPU.
-        bool overlayRendering = false;
     };
 
     explicit Application(Options options);
@@ -51,13 +50,14 @@ public:
 private:
     void bringUpEngine();
     void followGame();
-    void startOverlayPush();
+    void startProgram();
+    void startProgramOnMain();  // from the engine's start thread
 
     Options options_;
     std::shared_ptr<core::backend::BackendLauncher> launcher_;
     std::shared_ptr<GameStateManager> gameState_;
     std::unique_ptr<HandLog> handLog_;
-    std::unique_ptr<MetalOverlayRenderer> overlay_;
+    std::unique_ptr<ProgramOutput> program_;
     std::thread engineStart_;
     std::atomic<bool> stopping_{false};
     bool stopped_ = false;

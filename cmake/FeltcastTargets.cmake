@@ -30,13 +30,13 @@ function(fc_add_library name)
 endfunction()
 
 # fc_add_test_binary(<name> [DIRECTORY <dir>] DEPS ...
-#                    [LOCKED_TESTS <regex> RESOURCE_LOCK <lock>])
+#                    [LOCKED_TESTS <regex> RESOURCE_LOCK <lock>...])
 #   One GoogleTest binary of every *_test.cpp under DIRECTORY, registered with
 #   ctest test by test. Discovery happens when ctest runs, not at build time.
 #   Tests whose names match LOCKED_TESTS (they use a real port or a fixed path)
 #   hold the ctest RESOURCE_LOCK, so they never run side by side.
 function(fc_add_test_binary name)
-  cmake_parse_arguments(ARG "" "DIRECTORY;LOCKED_TESTS;RESOURCE_LOCK" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIRECTORY;LOCKED_TESTS" "DEPS;EXTRA_SOURCES;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_DIRECTORY)
     set(ARG_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -60,7 +60,7 @@ function(fc_add_test_binary name)
     file(WRITE ${script}
       "foreach(test_name IN LISTS ${name}_TESTS)\n"
       "  if(test_name MATCHES [=[${ARG_LOCKED_TESTS}]=])\n"
-      "    set_tests_properties(\"\${test_name}\" PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})\n"
+      "    set_tests_properties(\"\${test_name}\" PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\n"
       "  endif()\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

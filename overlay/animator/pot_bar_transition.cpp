@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::pair<float, float> PotBarTransitionAnimation::sample(Kind kind, double time, double startTime, float drop) {
+std::pair<float, float> PotBarTransitionAnimation::pose(Kind kind, double time, double startTime, float drop) {
     const double e = time - startTime;
     if (drop > 0) {
         const double p = std::clamp(e / (kind == Kind::exiting ? 0.3 : 7.0 / 15.0), 0.0, 1.0);

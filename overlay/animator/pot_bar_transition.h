@@ -8,8 +8,13 @@ struct PotBarTransitionAnimation {
     Kind kind = Kind::entering;
     float drop = 0;  // points; 0 takes the fade-and-slide curve
 
-    // (offset, opacity) at a time.
-    static std::pair<float, float> sample(Kind kind, double time, double startTime, float drop);
-    // How long the curve runs for a kind and drop.
+    // (y offset, opacity) at a time.
+    static std::pair<float, float> pose(Kind kind, double now, double startTime, float drop);
+    static std::pair<float, float> sample(Kind kind, double now, double startTime, float drop) {
+        return pose(kind, now, startTime, drop);
+    }
+    // How long the curve runs for a kind and drop; the descriptor is dropped after it.
     static double duration(Kind kind, float drop);
+
+    friend bool operator==(const PotBarTransitionAnimation&, const PotBarTransitionAnimation&) = default;
 };

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "brand/model/brand_records.h"
 #include "core/game/game_state_manager.h"
+#include "core/services/config_manager.h"
 #include "core/services/core_services_perf_metrics.h"
 #include "core/services/log.h"
 #include "features/scenes/seat_assignment_manager.h"
@@ -56,7 +59,10 @@ bool MetalOverlayRenderer::start() {
                    Log::Level::warning);
         return false;
     }
-    nativeHost = renderer;
+    {
+        std::lock_guard guard(hostRefLock_);
+        nativeHost = renderer;
+    }
     if (pauseRequested) {
         nativeHost->renderingPaused = true;
         nativeHost->displayLink->pause();
@@ -76,7 +82,10 @@ void MetalOverlayRenderer::stop() {
     if (timerAlive_) *timerAlive_ = false;
     timerAlive_.reset();
     if (nativeHost) nativeHost->teardown();
-    nativeHost.reset();
+    {
+        std::lock_guard guard(hostRefLock_);
+        nativeHost.reset();
+    }
     isRunning = false;
     Log::write(Log::general, "[MetalOverlay] Stopped renderer", Log::Level::default_);
 }
@@ -116,12 +125,18 @@ std::shared_ptr<platform::surface::Surface> MetalOverlayRenderer::latestFrame() 
 }
 
 std::shared_ptr<platform::surface::Surface> MetalOverlayRenderer::latestPreviewIOSurface() const {
-    if (!nativeHost) return nullptr;
-    const auto& context = *nativeHost->context;
+    std::shared_ptr<NativeOverlayRenderer> host;
+    {
+        std::lock_guard guard(hostRefLock_);
+        host = nativeHost;
+    }
+    if (!host) return nullptr;
+    const auto& context = *host->context;
     return context.presentScale >= 2 ? context.presentSurface : context.renderSurface;
 }
 
 std::shared_ptr<platform::surface::Surface> MetalOverlayRenderer::latestIOSurface() const {
+    std::lock_guard guard(hostRefLock_);
     return nativeHost ? nativeHost->context->presentPixelBuffer : nullptr;
 }
 
@@ -241,13 +256,55 @@ void MetalOverlayRenderer::perfCheck(double t) {
 }
 
 void MetalOverlayRenderer::applyAppState(RenderState& state) {
+    auto& config = ConfigManager::shared();
+    const bool vertical = descriptor.aspect == OverlayAspect::vertical;
     state.cardCamSeatsHidden = false;
+    state.breakChipCountsOnly = config.betweenHandsBreakChipCounts.get();
     state.channelLogoEnabled = true;
+    state.handTransitionEnabled = config.handTransition.get();
+    state.holdPotUntilHandEnds = config.holdPotUntilHandEnds.get();
+    state.handTransitionVolume = static_cast<float>(config.handTransitionVolume.get());
+    state.brandAccent = brandAccentColor(config.brandAccentHex.get());
+    state.tournamentTitleEnabled = true;
+    state.channelLogoCenterX = static_cast<float>(config.channelLogoCenterX);
+    state.channelLogoCenterY = static_cast<float>(config.channelLogoCenterY);
+    state.channelLogoScale = static_cast<float>(config.channelLogoScale);
+    state.channelLogoVertCenterX = static_cast<float>(config.channelLogoVertCenterX);
+    state.channelLogoVertCenterY = static_cast<float>(config.channelLogoVertCenterY);
+    state.channelLogoVertScale = static_cast<float>(config.channelLogoVertScale);
+
+    const auto placements =
+        config.placementsForScreen(state.tournamentEnabled ? BrandSuite::tournament : BrandSuite::cash);
+    state.brandPlacements.clear();
+    state.brandPlacements.reserve(placements.size());
+    for (const auto& placement : placements) {
+        state.brandPlacements.push_back(placement.makeRender());
+        // A brand item placed on this overlay's canvas takes the title's place.
+        if (placement.vertical == vertical) state.tournamentTitleEnabled = false;
+    }
+
     state.hideFCWordmark = true;
     state.statsCardsAllowed = true;
+    state.sportsMode = config.sportsMode.get() && !vertical;
+    state.skin = config.broadcastSkin.get();
     auto manager = GameStateManager::current();
     state.startingSoon = manager && manager->showStartingSoon.get() && !manager->isPlayingIntro.get() &&
                          !selftests::adBreakSelfTestHold().load();
+    // No stream delay is known to the overlay yet, so viewers count down to
+    // the configured instant itself.
+    state.startingSoonCountdownTo = config.startingSoonCountdownTo.get();
+}
+
+std::array<float, 4> MetalOverlayRenderer::brandAccentColor(std::string_view hex) {
+    while (!hex.empty() && std::isspace(static_cast<unsigned char>(hex.front()))) hex.remove_prefix(1);
+    while (!hex.empty() && std::isspace(static_cast<unsigned char>(hex.back()))) hex.remove_suffix(1);
+    const PackedColor packed = packColor(hex, 1.0);
+    const float r = float((packed >> 16) & 0xFF) / 255.0f;
+    const float g = float((packed >> 8) & 0xFF) / 255.0f;
+    const float b = float(packed & 0xFF) / 255.0f;
+    // White is also what a text that does not parse gives: the house gold then.
+    if (r >= 0.999f && g >= 0.999f && b >= 0.999f) return {0.961f, 0.78f, 0.29f, 1.0f};
+    return {r, g, b, 1.0f};
 }
 
 void MetalOverlayRenderer::markActedSeats(RenderState& state) {

@@ -5,13 +5,16 @@
 // builds and completes a render state and pushes it into the renderer's
 // buffer. Around that feed it keeps a kill switch that falls back to the
 // view-based overlay, a perf line every 5 s and a frame dump on request.
-// Main thread only.
+// Main thread only, but for the two surface accessors.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "overlay/engine/frame_dump.h"
 #include "overlay/engine/overlay_descriptor.h"
@@ -31,7 +34,8 @@ public:
     void resume();
     // The renderer's latest snapshot (switching snapshots on at first use).
     std::shared_ptr<platform::surface::Surface> latestFrame();
-    // The surface previews show, and the one behind the present pixel buffer.
+    // The surface previews show, and the one behind the present pixel buffer
+    // (any thread: the preview broadcaster asks from its clock thread).
     std::shared_ptr<platform::surface::Surface> latestPreviewIOSurface() const;
     std::shared_ptr<platform::surface::Surface> latestIOSurface() const;
 
@@ -42,6 +46,9 @@ public:
     void applyAppState(RenderState& state);
     void markActedSeats(RenderState& state);
     void markCameraLessSeats(RenderState& state, const std::set<std::int64_t>& seatsWithWebcam);
+    // The brand accent of the configuration as red, green, blue (0...1) and
+    // alpha 1; white, or a text that does not parse, gives the house gold.
+    static std::array<float, 4> brandAccentColor(std::string_view hex);
 
     const std::optional<std::string> perfRole;
     const OverlayDescriptor descriptor;
@@ -77,4 +84,7 @@ private:
     void perfCheck(double t);
     void recordTickFailure();
     std::shared_ptr<bool> timerAlive_;
+    // Guards nativeHost's assignments (main thread) against the surface
+    // reads of other threads; main-thread reads need no lock.
+    mutable std::mutex hostRefLock_;
 };

@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "platform/dispatch/dispatch_queue.h"
@@ -60,6 +61,17 @@ public:
         std::uint32_t shadowColor = 0;  // 0xAARRGGBB; alpha 0 means no shadow
         std::optional<GlyphGradient> gradient;
         std::optional<std::string> fontFamily;  // absent or empty: the house face
+
+        // The bold house face with no shadow: what most overlay words use.
+        static Key boldWords(std::string text, double fontSize, std::uint32_t color, double letterSpacing) {
+            Key key;
+            key.text = std::move(text);
+            key.fontSize = fontSize;
+            key.color = color;
+            key.bold = true;
+            key.letterSpacing = letterSpacing;
+            return key;
+        }
 
         friend bool operator==(const Key&, const Key&) = default;
     };

@@ -45,10 +45,11 @@ struct ArenaWarp {
 };
 
 // The lit engine's surface material: five colour rows with their factors and
-// a tail; the panels read the four factors named below.
+// a tail, laid out as LitEngine::material fills it (lit_math.h); the panels
+// read the four factors named below.
 struct LitMaterial {
     std::array<float, 41> values{};
-    static constexpr int firstScalar = 8, innerGlow = 18, outerGlow = 23, tooth = 28;
+    static constexpr int firstScalar = 8, innerGlow = 24, outerGlow = 32, tooth = 39;
     float operator[](int i) const { return values[size_t(i)]; }
 };
 static_assert(sizeof(LitMaterial) == 164);

@@ -13,10 +13,21 @@
 #include "core/game/json_value.h"
 #include "platform/result.h"
 
-// The outs of each seat on the current board. Never fails: a value that is not
-// an object gives an empty payload.
+// The outs of each seat on one board: the cards still to come that would give
+// the seat the pot, and those that would split it. Decoded leniently: nothing
+// fails; a damaged member takes its default and a damaged seat is dropped.
+// Card codes are kept exactly as received.
 struct OutsPayload {
-    JsonValue fields;
+    struct Seat {
+        std::int64_t seatId = 0;
+        std::vector<std::string> outs;
+        std::vector<std::string> chop;
+        friend bool operator==(const Seat&, const Seat&) = default;
+    };
+
+    std::int64_t boardIndex = 0;
+    std::string street;
+    std::vector<Seat> seats;
 
     static OutsPayload decode(const nlohmann::json& value);
     nlohmann::json encode() const;
@@ -54,7 +65,18 @@ struct TournamentBubbleBurst {
 
 // The result of a finished hand; fails when the value is not an object.
 struct HandResult {
+    // How the hand ended; the raw value of waiting is "none".
+    enum class Outcome { win, chop, split, uncontested, cancelled, waiting };
+    // One player shown with the result: best hand and low hand per board.
+    struct Player {
+        std::string name;
+        std::vector<std::string> hands, lows;
+    };
+
     JsonValue fields;
+
+    // The "outcome" member; a missing or unknown value reads as win.
+    Outcome outcome() const;
 
     static platform::Result<HandResult, DecodeError> decode(const nlohmann::json& value);
     nlohmann::json encode() const;

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "core/services/log.h"
-#include "overlay/engine/draw_list_diff.h"
+#include "overlay/animator/animator_state.h"
+#include "overlay/engine/card_atlas.h"
+#include "overlay/engine/text_renderer.h"
 #include "overlay/renderer/overlay_shader_library.h"
 #include "video/compositor/program_resolution.h"
 
@@ -26,10 +28,6 @@ std::int64_t& liveCount() {
 bool switchOn(const char* name) {
     const char* value = std::getenv(name);
     return value && std::strcmp(value, "1") == 0;
-}
-
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 VertexLayout quadVertexLayout() {
@@ -67,6 +65,26 @@ bool NativeOverlayRenderer::compositorPacingOff() {
     return off;
 }
 
+bool NativeOverlayRenderer::partialRedrawOff() {
+    static const bool off = switchOn("FC_OVERLAY_PARTIAL_OFF");
+    return off;
+}
+
+bool NativeOverlayRenderer::partialVerifyOn() {
+    static const bool on = switchOn("FC_OVERLAY_PARTIAL_VERIFY");
+    return on;
+}
+
+bool NativeOverlayRenderer::snapshotSportsArtOnly() {
+    static const bool on = switchOn("FC_NATIVE_SNAPSHOT") && switchOn("FC_SNAPSHOT_SPORTS_ART_ONLY");
+    return on;
+}
+
+std::atomic<bool>& NativeOverlayRenderer::forceRedraw() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 std::int64_t NativeOverlayRenderer::liveRendererCount() {
     std::lock_guard guard(liveCountLock());
     return liveCount();
@@ -89,6 +107,21 @@ std::shared_ptr<NativeOverlayRenderer> NativeOverlayRenderer::create(const Overl
     if (!renderer->context) return nullptr;
     if (!renderer->buildPipelines(options)) return nullptr;
     renderer->drawScene_ = options.drawScene;
+    renderer->clockPin_ = options.clockPin;
+    AnimatorLinks links = options.animatorLinks;
+    if (!links.absoluteNow)  // wall-clock seconds since 2001-01-01 UTC
+        links.absoluteNow = [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+                   978307200.0;
+        };
+    renderer->animator = std::make_unique<Animator>(std::move(links));
+    renderer->textRenderer = options.textRenderer
+                                 ? options.textRenderer
+                                 : TextRenderer::create(renderer->context->device, MetalRenderContext::textRenderScale());
+    renderer->cardAtlas = options.cardAtlas ? options.cardAtlas : CardAtlas::forDevice(renderer->context->device);
+    renderer->avatarCache = options.avatarCache;
+    renderer->channelLogoAsset = options.channelLogoAsset;
+    renderer->brandAssetCache = options.brandAssetCache;
 
     renderer->displayLink =
         options.makeClock ? options.makeClock() : platform::gpu::DisplayLinkDriver::create(/*keepsTime=*/true);
@@ -252,6 +285,9 @@ bool NativeOverlayRenderer::buildPipelines(const Options& options) {
     return true;
 }
 
+NativeOverlayRenderer::NativeOverlayRenderer(const OverlayDescriptor& descriptor, bool pacedByCompositor)
+    : descriptor(descriptor), pacedByCompositor(pacedByCompositor) {}
+
 NativeOverlayRenderer::~NativeOverlayRenderer() {
     if (displayLink) displayLink->stop();
     if (counted_) {
@@ -290,128 +326,3 @@ std::pair<std::vector<float>, std::vector<float>> NativeOverlayRenderer::frameTi
             std::vector<float>(frameGPURing.begin(), frameGPURing.begin() + frameGPURingFilled)};
 }
 
-void NativeOverlayRenderer::present(CommandBuffer& commandBuffer) {
-    const auto& render = context->renderTexture;
-    const auto& present = context->presentTexture;
-    if (render->width() == present->width() && render->height() == present->height()) {
-        auto blit = commandBuffer.makeBlitCommandEncoder();
-        blit->label = "NativeOverlay.Present";
-        blit->copyTexture(render, present);
-        blit->endEncoding();
-        return;
-    }
-    if (linearDownsamplePSO) {
-        auto compute = commandBuffer.makeComputeCommandEncoder();
-        compute->label = "NativeOverlay.LinearDownsample";
-        compute->setComputePipelineState(linearDownsamplePSO);
-        compute->setTexture(render, 0);
-        compute->setTexture(present, 1);
-        const uint32_t origin[2] = {0, 0};
-        const uint32_t limit[2] = {present->width(), present->height()};
-        const uint32_t carry = downsampleCarriesLight ? 1 : 0;
-        compute->setBytes(origin, sizeof origin, 0);
-        compute->setBytes(limit, sizeof limit, 1);
-        compute->setBytes(&carry, sizeof carry, 2);
-        const auto group = linearDownsamplePSO->threadgroupSize();
-        compute->dispatchThreadgroups({(limit[0] + group.width - 1) / group.width,
-                                       (limit[1] + group.height - 1) / group.height, 1});
-        compute->endEncoding();
-        return;
-    }
-    mpsDownscaler->encode(commandBuffer, render, present);
-}
-
-void NativeOverlayRenderer::encodeScene(CommandBuffer& commandBuffer, const std::vector<OverlayDraw>& draws,
-                                        const std::optional<std::vector<OverlayRect>>& dirty) {
-    const double width = double(context->renderWidth), height = double(context->renderHeight);
-    RenderPassDescriptor pass;
-    pass.colorAttachment = {context->renderTexture, 0, dirty ? LoadAction::load : LoadAction::clear,
-                            StoreAction::store, {0, 0, 0, 0}};
-    auto real = commandBuffer.makeRenderCommandEncoder(pass);
-    if (!real) return;
-    real->label = "NativeOverlay.Scene";
-    DirectOverlayEncoder encoder(context->device, std::move(real));
-    if (!dirty) {
-        DrawListDiff::replay(draws, encoder, std::nullopt, width, height);
-    } else {
-        // Each dirty rectangle is cleared to transparent (blending off), then
-        // every draw that touches it is replayed clipped to it.
-        const float logical[2] = {float(context->logicalWidth), float(context->logicalHeight)};
-        const double toLogical = 1.0 / double(std::max<std::int64_t>(1, context->renderScaleFactor));
-        for (const OverlayRect& rect : *dirty) {
-            encoder.setScissorRect(ScissorRect{std::int64_t(rect.x), std::int64_t(rect.y), std::int64_t(rect.width),
-                                               std::int64_t(rect.height)});
-            const float x0 = float(rect.x * toLogical), y0 = float(rect.y * toLogical);
-            const float x1 = float((rect.x + rect.width) * toLogical), y1 = float((rect.y + rect.height) * toLogical);
-            const float v[6][8] = {{x0, y0, 0, 0, 0, 0, 0, 0}, {x1, y0, 1, 0, 0, 0, 0, 0},
-                                   {x0, y1, 0, 1, 0, 0, 0, 0}, {x1, y0, 1, 0, 0, 0, 0, 0},
-                                   {x1, y1, 1, 1, 0, 0, 0, 0}, {x0, y1, 0, 1, 0, 0, 0, 0}};
-            encoder.setRenderPipelineState(clearPSO ? clearPSO : solidPSO);
-            encoder.setVertexBytes(v, sizeof v, 0);
-            encoder.setVertexBytes(logical, sizeof logical, 1);
-            encoder.drawPrimitives(PrimitiveType::triangle, 0, 6);
-            DrawListDiff::replay(draws, encoder, rect, width, height);
-        }
-    }
-    encoder.real().endEncoding();
-}
-
-void NativeOverlayRenderer::tick(bool force) {
-    std::lock_guard frame(tickLock_);
-    if (renderingPaused && !force) return;
-    const double started = steadySeconds();
-
-    RenderState state = renderStateBuffer.stateForFrame();
-    if (state.publishedAt != lastObservedPublishedAt.load()) {
-        lastObservedPublishedAt = state.publishedAt;
-        ++stateUpdatesObserved;
-    }
-
-    // The scene is recorded first, then compared with the previous frame's
-    // draws: an unchanged frame is skipped (no GPU work, no readback), a
-    // changed one is redrawn only inside its dirty rectangles unless it is
-    // the first frame after a (re)start or a forced one.
-    RecordingOverlayEncoder recording(context->device, {card3DPSO.get()}, double(context->renderWidth),
-                                      double(context->renderHeight));
-    recording.samplers[0] = linearSampler;
-    if (drawScene_) drawScene_(*this, recording);
-
-    std::optional<std::vector<OverlayRect>> dirty;  // none: the whole target
-    if (!force && lastRenderedState) {
-        dirty = DrawListDiff::changedRegion(lastDraws, recording.draws, double(context->renderWidth),
-                                            double(context->renderHeight));
-        if (dirty && dirty->empty()) {
-            lastRenderedState = std::move(state);
-            std::lock_guard guard(diagLock);
-            ++redrawSkipped;
-            return;
-        }
-    }
-
-    auto commandBuffer = context->commandQueue->makeCommandBuffer();
-    commandBuffer->label = "NativeOverlay.Frame";
-    encodeScene(*commandBuffer, recording.draws, dirty);
-    present(*commandBuffer);
-    const double cpuSeconds = steadySeconds() - started;
-    const double committed = steadySeconds();
-    commandBuffer->commit();
-    commandBuffer->waitUntilCompleted();
-    const double gpuSeconds = steadySeconds() - committed;
-    if (commandBuffer->status() != CommandBufferStatus::completed) {
-        logLine("[NativeOverlay] frame failed: " + commandBuffer->errorText(), Log::Level::error);
-        return;
-    }
-
-    lastDraws = std::move(recording.draws);
-    lastRenderedState = std::move(state);
-    lastRenderTimestamp = steadySeconds();
-    ++renderedFrameCount;
-    if (cpuSeconds + gpuSeconds > 1.0 / 60.0) ++hitchCount;
-    std::lock_guard guard(diagLock);
-    frameCPURing[frameCPURingHead] = float(cpuSeconds);
-    frameCPURingHead = (frameCPURingHead + 1) % int(frameCPURing.size());
-    frameCPURingFilled = std::min(frameCPURingFilled + 1, int(frameCPURing.size()));
-    frameGPURing[frameGPURingHead] = float(gpuSeconds);
-    frameGPURingHead = (frameGPURingHead + 1) % int(frameGPURing.size());
-    frameGPURingFilled = std::min(frameGPURingFilled + 1, int(frameGPURing.size()));
-}

@@ -483,7 +483,7 @@ void supernovaFallInFragment() {
 
 constexpr std::string_view kKernelBody = R"GLSL(
 #ifdef FC_COMPUTE
-layout(local_size_x = 8, local_size_y = 8) in;
+layout(local_size_x = 32, local_size_y = 8) in;
 layout(binding = 0) uniform sampler2D fcKernelTexture0;
 layout(binding = 1) uniform sampler2D fcKernelTexture1;
 layout(rgba8, binding = 1) writeonly uniform highp image2D fcKernelOutput1;
@@ -504,11 +504,20 @@ void linearLightDownsample2x() {
     uvec2 gid = gl_GlobalInvocationID.xy + fcOrigin.origin;
     if (gid.x >= fcLimit.limit.x || gid.y >= fcLimit.limit.y) return;
     bool carry = fcCarry.carry != 0u;
+    vec4 texels[4];
+    for (int i = 0; i < 4; ++i) texels[i] = texelFetch(fcKernelTexture0, ivec2(gid * 2u) + ivec2(i & 1, i >> 1), 0);
+    // Four equal texels (most of an overlay: empty or flat) average to
+    // themselves in any light; only mixed blocks pay for the conversions.
+    if (!carry && all(equal(texels[0], texels[1])) && all(equal(texels[0], texels[2])) &&
+        all(equal(texels[0], texels[3]))) {
+        imageStore(fcKernelOutput1, ivec2(gid), texels[0]);
+        return;
+    }
     vec3 light = vec3(0.0);
     vec3 freeLight = vec3(0.0);
     float alpha = 0.0;
     for (int i = 0; i < 4; ++i) {
-        vec4 c = texelFetch(fcKernelTexture0, ivec2(gid * 2u) + ivec2(i & 1, i >> 1), 0);
+        vec4 c = texels[i];
         if (carry) freeLight += fcDecodeSRGB3(clamp(c.rgb - c.a, 0.0, 1.0));
         if (c.a > 0.0) {
             light += fcDecodeSRGB3(clamp(c.rgb / c.a, 0.0, 1.0)) * c.a;

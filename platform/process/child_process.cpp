@@ -86,8 +86,12 @@ struct ExecPlan {
         if (errorPipe >= 0) (void)!::write(errorPipe, &error, sizeof error);
         ::_exit(127);
     }
-    int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (devNull >= 0) ::dup2(devNull, 0);
+    if (options.inputFd) {
+        ::dup2(*options.inputFd, 0);
+    } else {
+        int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (devNull >= 0) ::dup2(devNull, 0);
+    }
     if (options.outputFd) {
         ::dup2(*options.outputFd, 1);
         ::dup2(*options.outputFd, 2);

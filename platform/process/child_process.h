@@ -26,8 +26,11 @@ struct SpawnOptions {
     std::filesystem::path workingDirectory;
     std::vector<std::string> environment;  // "NAME=value" entries, the child's whole environment
     // Standard output and standard error go to this descriptor; otherwise
-    // they are inherited. Standard input is always /dev/null.
+    // they are inherited.
     std::optional<int> outputFd;
+    // Standard input reads from this descriptor (e.g. a pipe the caller
+    // feeds); otherwise it is /dev/null.
+    std::optional<int> inputFd;
     // Put the child into this process group (a failure is ignored).
     std::optional<pid_t> processGroup;
     // Signal sent to the child when the supervisor thread (that is, this

@@ -1,8 +1,11 @@
 // The built application end to end against the stand-in engine: it launches
 // the engine, sees its health, follows the game hand by hand in the session
-// log, and at SIGTERM stops in order and leaves no engine behind. Runs the
+// log, serves the program that the engine reads, and at SIGTERM stops in
+// order and leaves no engine and no program port behind. Runs the
 // application binary of this build tree in a private home, with the engine on
-// a free port, so a developer's own engine and files are never touched.
+// a free port and the program's files in the test's folder, so a developer's
+// own engine and files are never touched (the program ports are the
+// settings' range, held under the ctest lock).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,8 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -113,11 +118,18 @@ protected:
                  {"FC_BACKEND_PORT", std::to_string(port_)},
                  {"FELTCAST_SIM_SPEED", "40"},
                  {"FELTCAST_SIM_SEED", "7"},
+                 {"FC_PROGRAM_FILES_DIR", programFiles().string()},
+                 {"FC_PROGRAM_PIPE_PATH", (programFiles() / "overlay_video").string()},
              })
             env.push_back(name + "=" + value);
+        if (const char* base = std::getenv("FC_PROGRAM_PORT_BASE"))
+            env.push_back(std::string("FC_PROGRAM_PORT_BASE=") + base);
         fs::create_directories(home);
+        fs::create_directories(programFiles());
         return env;
     }
+
+    fs::path programFiles() const { return root_ / "program-files"; }
 
     // Every session file the run wrote (the engine's own log left out).
     std::string sessionLog() const {
@@ -133,6 +145,8 @@ protected:
     // signal (to the whole process group, as a terminal's Ctrl-C does, or to
     // the application alone) and checks the story the session log tells.
     void runAndQuit(int quitSignal, bool wholeGroup);
+    // Starts the application with its output in output.txt.
+    void spawnApp(bool wholeGroup);
 
     fs::path app_;
     fs::path root_;
@@ -140,7 +154,7 @@ protected:
     std::shared_ptr<ChildProcess> app_process_;
 };
 
-void AppWithStandIn::runAndQuit(int quitSignal, bool wholeGroup) {
+void AppWithStandIn::spawnApp(bool wholeGroup) {
     platform::process::SpawnOptions options;
     options.executable = app_;
     options.workingDirectory = root_;
@@ -153,7 +167,10 @@ void AppWithStandIn::runAndQuit(int quitSignal, bool wholeGroup) {
     ::close(output);
     ASSERT_TRUE(spawned) << spawned.error();
     app_process_ = spawned.value();
+}
 
+void AppWithStandIn::runAndQuit(int quitSignal, bool wholeGroup) {
+    ASSERT_NO_FATAL_FAILURE(spawnApp(wholeGroup));
     const std::regex handEnded(R"(Game │ Hand #\d+ ended: )");
     const auto deadline = Clock::now() + kFollowDeadline;
     while (countMatches(sessionLog(), handEnded) < 2 && app_process_->isRunning() && Clock::now() < deadline)
@@ -182,6 +199,7 @@ void AppWithStandIn::runAndQuit(int quitSignal, bool wholeGroup) {
         "started: ",
         " ended: ",
         "Startup │ Quit requested",
+        "Startup │ Quitting: program output stopped",
         "Startup │ Quitting: game link closed",
         "Startup │ Quitting: stopping the backend engine (PID " + pid[1].str() + ")",
         "Startup │ Backend engine stopped; no engine left running",
@@ -209,6 +227,77 @@ TEST_F(AppWithStandIn, LaunchesTheEngineFollowsHandsAndStopsAtSigtermLeavingNoEn
 
 TEST_F(AppWithStandIn, CtrlCThatAlsoReachesTheEngineStopsInOrderWithoutARelaunch) {
     runAndQuit(SIGINT, true);
+}
+
+// The raw program files the stand-in engine keeps, as it received them.
+std::vector<fs::path> rawProgramFiles(const fs::path& root) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(error) && name.rfind("program-", 0) == 0 && it->path().extension() == ".ts")
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+TEST_F(AppWithStandIn, ServesTheProgramAtStartUpToTheEngineAndClosesItAtQuit) {
+    ASSERT_NO_FATAL_FAILURE(spawnApp(false));
+    const auto deadline = Clock::now() + kFollowDeadline;
+    const fs::path portFile = programFiles() / "feltcast-compositor-port.txt";
+    const fs::path capabilityFile = programFiles() / "feltcast-compositor-program.json";
+    // Both are written whole (renamed into place), the port file first.
+    while (!(fs::exists(portFile) && fs::exists(capabilityFile)) && app_process_->isRunning() &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(portFile)) << "no port file\n" << sessionLog();
+    const std::string portText = readFile(portFile);
+    ASSERT_TRUE(std::regex_match(portText, std::regex(R"(\d{4,5}\n)"))) << portText;
+    const auto programPort = static_cast<std::uint16_t>(std::stoi(portText));
+    const char* baseText = std::getenv("FC_PROGRAM_PORT_BASE");
+    const int base = baseText ? std::atoi(baseText) : 8899;
+    EXPECT_GE(programPort, base);
+    EXPECT_LE(programPort, base + 10);
+    const std::string capabilities = readFile(capabilityFile);
+    EXPECT_TRUE(std::regex_search(capabilities, std::regex(R"(^\{"width": \d+, "height": \d+, "fps": (30|60), )")))
+        << capabilities;
+
+    // The engine connects as the program's one client and keeps the bytes as
+    // they came: whole transport packets, the video PID among them.
+    constexpr std::uintmax_t kEnough = 188 * 400;
+    std::vector<fs::path> raw;
+    while (app_process_->isRunning() && Clock::now() < deadline) {
+        raw = rawProgramFiles(root_);
+        std::error_code error;
+        if (!raw.empty() && fs::file_size(raw.front(), error) >= kEnough) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(raw.empty()) << "the engine kept no program\n" << sessionLog();
+    const std::string bytes = readFile(raw.front());
+    ASSERT_GE(bytes.size(), kEnough) << sessionLog();
+    std::set<int> pids;
+    for (std::size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        ASSERT_EQ(static_cast<unsigned char>(bytes[at]), 0x47) << "sync byte of packet " << at / 188;
+        pids.insert(((bytes[at + 1] & 0x1F) << 8) | static_cast<unsigned char>(bytes[at + 2]));
+    }
+    EXPECT_TRUE(pids.count(0x0000) && pids.count(0x1000) && pids.count(0x0100)) << "PAT, PMT and video";
+    EXPECT_TRUE(somethingListensOn(programPort));
+
+    ASSERT_TRUE(app_process_->signal(SIGTERM));
+    ASSERT_TRUE(app_process_->waitForExit(kExitDeadline)) << "the application did not quit\n" << sessionLog();
+    const auto termination = app_process_->termination();
+    ASSERT_TRUE(termination && termination->exited) << "ended by a signal";
+    EXPECT_EQ(termination->code, 0);
+    const std::string log = sessionLog();
+    const auto started = log.find("Startup │ Program output started: overlay on black, ");
+    const auto stopped = log.find("Startup │ Quitting: program output stopped");
+    const auto linkClosed = log.find("Startup │ Quitting: game link closed");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(stopped, std::string::npos) << log;
+    EXPECT_LT(started, stopped);
+    EXPECT_LT(stopped, linkClosed) << "the program stops before the game link";
+    EXPECT_FALSE(somethingListensOn(programPort));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST(SimConfig, DefaultsWithoutEnvironment) {
     EXPECT_EQ(config->seatCount, 0);
     EXPECT_FALSE(config->ignoreSigterm);
     EXPECT_FALSE(config->operatorSignedIn);
+    EXPECT_TRUE(config->dataRoot.empty());  // no program reading without a data root
+    EXPECT_EQ(config->hevcKbps, -1);
 }
 
 TEST(SimConfig, ReadsEveryKnob) {
@@ -42,7 +44,11 @@ TEST(SimConfig, ReadsEveryKnob) {
                               {"FELTCAST_SIM_OVERSIZE_BYTES", "4096"},
                               {"FELTCAST_SIM_IGNORE_SIGTERM", "1"},
                               {"FELTCAST_OPERATOR_SUB", "1234567890"},
-                              {"FELTCAST_SIM_OFFLINE", "1"}});
+                              {"FELTCAST_SIM_OFFLINE", "1"},
+                              {"FELTCAST_DATA_ROOT", "/srv/feltcast"},
+                              {"FC_PROGRAM_FILES_DIR", "/run/feltcast"},
+                              {"FFMPEG_BIN", "/opt/ffmpeg/bin/ffmpeg"},
+                              {"FELTCAST_SIM_HEVC_KBPS", "6000"}});
     ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->port, 3100);
     EXPECT_EQ(config->seed, 18446744073709551615ULL);
@@ -56,6 +62,10 @@ TEST(SimConfig, ReadsEveryKnob) {
     EXPECT_TRUE(config->ignoreSigterm);
     EXPECT_TRUE(config->operatorSignedIn);
     EXPECT_TRUE(config->offline);
+    EXPECT_EQ(config->dataRoot, "/srv/feltcast");
+    EXPECT_EQ(config->programFilesDir, "/run/feltcast");
+    EXPECT_EQ(config->ffmpegBin, "/opt/ffmpeg/bin/ffmpeg");
+    EXPECT_EQ(config->hevcKbps, 6000);
 }
 
 TEST(SimConfig, RejectsBadValuesNamingTheVariable) {
@@ -69,6 +79,8 @@ TEST(SimConfig, RejectsBadValuesNamingTheVariable) {
         {"FELTCAST_SIM_NAMES", "Ana,,Bo"},   {"FELTCAST_SIM_NAMES", "tab\there"},
         {"FELTCAST_SIM_NAMES", "bad\xff"},   {"FELTCAST_SIM_NAMES", "a,b,c,d,e,f,g,h,i,j"},
         {"FELTCAST_SIM_FAULT_DELAY_S", "-1"}, {"FELTCAST_SIM_OVERSIZE_BYTES", "10"},
+        {"FELTCAST_DATA_ROOT", "relative/root"}, {"FELTCAST_SIM_HEVC_KBPS", "-1"},
+        {"FELTCAST_SIM_HEVC_KBPS", "fast"},
     };
     for (const auto& [name, value] : bad) {
         auto config = configFrom({{name, value}});

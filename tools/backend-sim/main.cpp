@@ -1,6 +1,7 @@
 // feltcast-backend (simulator): a stand-in for the local backend engine.
 // Started without arguments it serves the engine's HTTP endpoints and game
-// WebSocket on 127.0.0.1 and plays a scripted show; its knobs come from the
+// WebSocket on 127.0.0.1 and plays a scripted show; with a data root it also
+// reads and records the application's program stream. Its knobs come from the
 // environment (see README.md). Started with "--mcp-stdio" or "--delay-tail"
 // it stays up without the port, as assistant-tool engines do.
 #include <pthread.h>
@@ -8,11 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "tools/backend-sim/faults.h"
+#include "tools/backend-sim/program_reader.h"
+#include "tools/backend-sim/program_requests.h"
 #include "tools/backend-sim/server.h"
 #include "tools/backend-sim/show_hub.h"
 #include "tools/backend-sim/sim_config.h"
@@ -69,6 +73,8 @@ void logLaunchEnvironment(const SimConfig& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Port and capability files written before this moment are an earlier run's.
+    const timespec startedAt = fileClockNow();
     bool detached = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -126,8 +132,18 @@ int main(int argc, char** argv) {
     settings.playerNames = config->playerNames;
     settings.speed = config->speed;
     ShowRunner show(settings, config->speed, hub, report);
+    if (config->hevcKbps >= 0) hub.setGreeting({streamCodecsMessage(config->hevcKbps)});
     show.start();
     std::thread network([&server] { server.run(); });
+
+    std::unique_ptr<ProgramReader> programReader;
+    if (auto readerSettings = programReaderSettingsFor(*config, startedAt)) {
+        readerSettings->onConnected = [&hub] { hub.announce(requestKeyframeMessage()); };
+        programReader = std::make_unique<ProgramReader>(std::move(*readerSettings));
+        programReader->start();
+    } else {
+        logLine("program: FELTCAST_DATA_ROOT is not set; the program stream is not read");
+    }
 
     char speed[32];
     std::snprintf(speed, sizeof speed, "%g", config->speed);
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
             ", speed " + speed + ", faults " + faultNames(*faults) + ")");
 
     waitForEnd(signals, *config, report, mainSlot);
+    if (programReader) programReader->stop();
     show.stop();
     server.stop();
     network.join();

@@ -14,9 +14,7 @@ void ShowHub::publish(const ShowStep& step) {
         std::lock_guard lock(hubMutex_);
         history_.push_back(snapshot);
         if (history_.size() > kKeptSnapshots) history_.pop_front();
-        std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
-        for (const auto& weak : listeners_)
-            if (auto listener = weak.lock()) targets.push_back(std::move(listener));
+        targets = liveListeners();
     }
     for (const auto& listener : targets) listener->onSnapshot(snapshot);
     for (const auto& text : step.messages) {
@@ -33,6 +31,34 @@ std::shared_ptr<const std::string> ShowHub::latestSnapshot() const {
 std::shared_ptr<const std::string> ShowHub::olderSnapshot() const {
     std::lock_guard lock(hubMutex_);
     return history_.size() < 3 ? nullptr : history_.front();
+}
+
+std::vector<std::shared_ptr<ShowListener>> ShowHub::liveListeners() {
+    std::erase_if(listeners_, [](const auto& weak) { return weak.expired(); });
+    std::vector<std::shared_ptr<ShowListener>> live;
+    for (const auto& weak : listeners_)
+        if (auto listener = weak.lock()) live.push_back(std::move(listener));
+    return live;
+}
+
+void ShowHub::announce(const std::string& message) {
+    std::vector<std::shared_ptr<ShowListener>> targets;
+    {
+        std::lock_guard lock(hubMutex_);
+        targets = liveListeners();
+    }
+    auto text = std::make_shared<const std::string>(message);
+    for (const auto& listener : targets) listener->onMessage(text);
+}
+
+void ShowHub::setGreeting(std::vector<std::string> messages) {
+    std::lock_guard lock(hubMutex_);
+    greeting_ = std::move(messages);
+}
+
+std::vector<std::string> ShowHub::greeting() const {
+    std::lock_guard lock(hubMutex_);
+    return greeting_;
 }
 
 void ShowHub::subscribe(std::weak_ptr<ShowListener> listener) {

@@ -35,11 +35,22 @@ public:
     std::shared_ptr<const std::string> olderSnapshot() const;
     void subscribe(std::weak_ptr<ShowListener> listener);
 
+    // A typed message sent at once to every open game socket, outside the
+    // script (the program reader's requests to the application).
+    void announce(const std::string& message);
+    // Typed messages every game socket receives right after its first
+    // snapshot (the engine's standing wishes, e.g. the stream codecs).
+    void setGreeting(std::vector<std::string> messages);
+    std::vector<std::string> greeting() const;
+
 private:
+    std::vector<std::shared_ptr<ShowListener>> liveListeners();  // hubMutex_ held
+
     static constexpr std::size_t kKeptSnapshots = 4;
     mutable std::mutex hubMutex_;  // guards history_ and listeners_
     std::deque<std::shared_ptr<const std::string>> history_;  // newest last
     std::vector<std::weak_ptr<ShowListener>> listeners_;
+    std::vector<std::string> greeting_;  // guarded by hubMutex_
 };
 
 // Plays the script: publishes each step, then waits its hold time divided by

@@ -101,6 +101,16 @@ platform::Result<SimConfig, std::string> configFromEnvironment(const EnvLookup& 
     config.ignoreSigterm = text("FELTCAST_SIM_IGNORE_SIGTERM") == "1";
     config.operatorSignedIn = !text("FELTCAST_OPERATOR_SUB").empty();
     config.offline = text("FELTCAST_SIM_OFFLINE") == "1";
+    if (auto v = text("FELTCAST_DATA_ROOT"); !v.empty()) {
+        if (v.front() != '/') return Err(rangeError("FELTCAST_DATA_ROOT", v, "an absolute path"));
+        config.dataRoot = std::string(v);
+    }
+    if (auto v = text("FC_PROGRAM_FILES_DIR"); !v.empty() && v.front() == '/') config.programFilesDir = std::string(v);
+    config.ffmpegBin = std::string(text("FFMPEG_BIN"));
+    if (auto v = text("FELTCAST_SIM_HEVC_KBPS"); !v.empty()) {
+        if (!parseWhole(v, config.hevcKbps) || config.hevcKbps < 0 || config.hevcKbps > 200000)
+            return Err(rangeError("FELTCAST_SIM_HEVC_KBPS", v, "a rate from 0 to 200000 kbit/s"));
+    }
     return config;
 }
 

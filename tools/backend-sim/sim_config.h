@@ -25,6 +25,11 @@ struct SimConfig {
     // From the launcher's environment.
     bool operatorSignedIn = false;  // FELTCAST_OPERATOR_SUB is set
     bool offline = false;           // FELTCAST_SIM_OFFLINE=1: no online service
+    // The program reader (what the engine's FFmpeg does with the program).
+    std::string dataRoot;         // FELTCAST_DATA_ROOT (absolute); empty: the program is not read
+    std::string programFilesDir;  // FC_PROGRAM_FILES_DIR, as the application reads it; empty: /tmp
+    std::string ffmpegBin;        // FFMPEG_BIN; empty: ffmpeg from PATH
+    int hevcKbps = -1;            // FELTCAST_SIM_HEVC_KBPS: ask for the HEVC track at this rate; -1: never
 };
 
 using EnvLookup = std::function<const char*(const char*)>;

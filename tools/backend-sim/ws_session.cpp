@@ -71,6 +71,7 @@ private:
             if (role_ == SocketRole::Game) {
                 context_.hub.subscribe(weak_from_this());
                 if (auto latest = context_.hub.latestSnapshot()) enqueue({*latest, false});
+                for (auto& message : context_.hub.greeting()) enqueue({std::move(message), false});
             }
             scheduleHeartbeat();
         }

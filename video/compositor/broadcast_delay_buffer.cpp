@@ -35,6 +35,14 @@ void BroadcastDelayBuffer::ingestVideo(const std::string& sourceID, std::shared_
                                        double captureTime, double now) {
     if (!pixelBuffer) return;
     std::lock_guard guard(lock_);
+    // A reconnected phone repeats what it sent before the break.
+    if (auto marker = videoContinueAfter_.find(sourceID); marker != videoContinueAfter_.end()) {
+        if (marker->second >= captureTime) {
+            reconnectRepeatsDropped_ += 1;
+            return;
+        }
+        videoContinueAfter_.erase(marker);
+    }
     videoIngestedCount_[sourceID] += 1;
     auto& queue = videoBySource_[sourceID];
     VideoFrame frame{std::move(pixelBuffer), captureTime};
@@ -125,6 +133,7 @@ void BroadcastDelayBuffer::removeSource(const std::string& sourceID) {
     videoBySource_.erase(sourceID);
     videoIngestedCount_.erase(sourceID);
     videoReleasedCount_.erase(sourceID);
+    audioBySource_.erase(sourceID);
     if (latencyBySource_.erase(sourceID) > 0) recomputeTarget();
 }
 

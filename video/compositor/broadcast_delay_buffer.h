@@ -1,5 +1,5 @@
 #pragma once
-// Holds the recent video frames of every camera source that can go on air
+// Holds the recent video frames and audio buffers of every camera source that can go on air
 // and releases them to the program a fixed depth behind their capture, so
 // phones with different network latencies, USB scene cameras and the local
 // capture reach the program in step. The depth is the largest reported
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/pcm_buffer.h"
+
 namespace platform::surface {
 class Surface;
 }
@@ -26,6 +28,7 @@ public:
     static constexpr int safetyHeadroomMs = 200;
     static constexpr int delayModeFloorMs = 2500;
     static constexpr int assumedNetworkLatencyMs = 100;
+    static constexpr std::uint32_t audioQueueCapFrames = 192000;  // 4 s at 48 kHz, per source
 
     struct VideoFrame {
         std::shared_ptr<platform::surface::Surface> pixelBuffer;
@@ -53,6 +56,21 @@ public:
     std::pair<std::uint64_t, std::uint64_t> videoFrameCounters(const std::string& sourceID);
     void resetVideo(const std::string& sourceID);
     void reportSourceLatency(const std::string& sourceID, int oneWayMs);
+
+    using AudioBuffer = std::shared_ptr<const audio::PCMBuffer>;
+    void ingestAudio(const std::string& sourceID, AudioBuffer pcm, double captureTime);
+    // Every due buffer, in queue order, each once.
+    std::vector<AudioBuffer> pullAudio(const std::string& sourceID, double upTo);
+    std::uint32_t audioFrameCount(const std::string& sourceID);
+    void resetAudio(const std::string& sourceID);
+    std::optional<double> lastReleasedAudioCaptureTime(const std::string& sourceID);
+    std::int64_t audioDrops();
+    // A source about to reconnect: in delay mode its queues are kept and the
+    // repeats of the new connection are refused up to where the old one
+    // ended (true); otherwise the source empties its queues itself (false).
+    bool keepQueuesAcrossReconnect(const std::string& sourceID);
+    std::int64_t reconnectKeeps();
+    std::int64_t reconnectRepeatsDropped();
     void removeSource(const std::string& sourceID);
     Diagnostic diagnosticSnapshot(const std::string& sourceID, double now);
     int targetDelayMs();
@@ -81,6 +99,17 @@ private:
     std::map<std::string, std::uint64_t> videoIngestedCount_;
     std::map<std::string, std::uint64_t> videoReleasedCount_;
     std::map<std::string, int> latencyBySource_;
+    struct AudioQueue {
+        std::vector<std::pair<AudioBuffer, double>> buffers;  // with capture times, arrival order
+        std::uint32_t totalFrames = 0;
+    };
+    std::map<std::string, AudioQueue> audioBySource_;
+    std::map<std::string, double> lastReleasedAudioCaptureTime_;
+    std::map<std::string, double> videoContinueAfter_;
+    std::map<std::string, double> audioContinueAfter_;
+    std::int64_t audioDrops_ = 0;
+    std::int64_t reconnectKeeps_ = 0;
+    std::int64_t reconnectRepeatsDropped_ = 0;
     std::int64_t videoDrops_ = 0;
     std::int64_t clampDropsSinceLog_ = 0;
     double nextClampLogAt_ = 0;

@@ -1,5 +1,6 @@
 // Starting and stopping compositing, the scene-source switches, local frame
 // ingest and the overlay step that publishes the newest overlay for the tick.
+#include <atomic>
 #include <cmath>
 
 #include "core/game/game_state_manager.h"
@@ -47,6 +48,16 @@ platform::dispatch::Duration framePeriod() {
         std::chrono::duration<double>(1.0 / VideoCompositor::programFrameRate()));
 }
 
+// One overlay-ready line per process, whichever route is ready first.
+bool firstOverlayReady() {
+    static std::atomic<bool> logged{false};
+    return !logged.exchange(true);
+}
+
+std::string sizeText(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // The parser hook is cleared on the client's own queue, in order with its data.
 void detachClient(const std::shared_ptr<NativeStreamClient>& client) {
     if (!client) return;
@@ -87,9 +98,10 @@ void VideoCompositor::startCompositing(const std::shared_ptr<NativeStreamClient>
     comp("→ startCompositing called (sceneNumber=" + std::to_string(sceneNumber) +
          ", wasCompositing=" + (isCompositing.get() ? "true" : "false") + ")");
     if (isCompositing.get()) stopCompositing();
-    sourceClient_ = client;
+    setSourceClient(client);
     activeSceneNumber_ = sceneNumber;
     activeSceneNumberForGrade_ = sceneNumber;
+    invalidateVideoLegHistory();
     gameState_ = GameStateManager::current();
     const bool native = nativeOverlayActive();
     comp(std::string("startCompositing overlay-path decision: nativeActive=") + (native ? "true" : "false") + " → " +
@@ -111,10 +123,12 @@ void VideoCompositor::startCompositing(const std::shared_ptr<NativeStreamClient>
     }
     ensureEncoder(true);
     audioTapFailed.set(false);
-    // The program audio tap arrives with the mixer; until real audio flows,
-    // the encoder's silence keeps the AAC track alive.
+    // Until real audio flows, the encoder's silence keeps the AAC track alive.
     {
         auto self = weak();
+        DispatchQueue::main().async([self] {
+            if (auto c = self.lock()) c->installAudioTap(0);
+        });
         DispatchQueue::main().asyncAfter(std::chrono::seconds(10), [self] {
             auto compositor = self.lock();
             if (!compositor || !compositor->isCompositing.get()) return;
@@ -138,7 +152,7 @@ void VideoCompositor::startCompositingHeadless() {
          ")");
     if (isCompositing.get()) return;
     comp("Starting headless compositing (no camera) for overlay-only output");
-    sourceClient_.reset();
+    setSourceClient(nullptr);
     activeSceneNumber_ = 0;
     activeSceneNumberForGrade_ = 0;
     gameState_ = GameStateManager::current();
@@ -156,13 +170,14 @@ void VideoCompositor::startCompositingHeadless() {
         outputSourceTimer_->schedule(platform::dispatch::Duration::zero(), framePeriod());
     }
     isCompositing.set(true);
+    installAudioTapDirect();
     renderOverlay();
     comp("Headless compositing started, 1920x1080 @ 30fps (overlay-only)");
 }
 
 void VideoCompositor::stopCompositing() {
-    detachClient(sourceClient_.lock());
-    sourceClient_.reset();
+    detachClient(sourceClient());
+    setSourceClient(nullptr);
     // The timer is cancelled on tcpQueue after the frame references are
     // cleared there, so no tick ever sees a half-stopped compositor.
     std::shared_ptr<DispatchTimer> timer(std::move(outputSourceTimer_));
@@ -182,12 +197,16 @@ void VideoCompositor::stopCompositing() {
         auto compositor = self.lock();
         if (!compositor) return;
         if (auto encoder = compositor->h264Encoder()) encoder->sceneDidSwitch();
+        compositor->removeAudioTap();
     });
     if (overlayRenderTimer_) overlayRenderTimer_->cancel();
     overlayRenderTimer_.reset();
     pacedOverlayRenderer_.reset();
     if (metalOverlayRenderer_) metalOverlayRenderer_->stop();
-    metalOverlayRenderer_.reset();
+    {
+        std::lock_guard refs(crossThreadRefLock_);
+        metalOverlayRenderer_.reset();
+    }
     isCompositing.set(false);
     activeSceneNumber_ = 0;
     activeSceneNumberForGrade_ = 0;
@@ -243,11 +262,12 @@ void VideoCompositor::switchToOverlayOnBlack(int sceneNumber) {
         std::lock_guard guard(crossThreadRefLock_);
         activeLocalSceneCamID_.reset();
     }
-    detachClient(sourceClient_.lock());
+    detachClient(sourceClient());
     sceneSwitchGeneration_ += 1;
-    sourceClient_.reset();
+    setSourceClient(nullptr);
     activeSceneNumber_ = sceneNumber;
     activeSceneNumberForGrade_ = sceneNumber;
+    invalidateVideoLegHistory();
     auto self = weak();
     tcpQueue_.async([self] {
         auto c = self.lock();
@@ -266,15 +286,16 @@ void VideoCompositor::switchToOverlayOnBlack(int sceneNumber) {
 }
 
 void VideoCompositor::switchToUSBSceneCamera(int sceneNumber, const std::string& cameraID) {
-    if (sceneNumber != activeSceneNumber_.load()) detachClient(sourceClient_.lock());
+    if (sceneNumber != activeSceneNumber_.load()) detachClient(sourceClient());
     sceneSwitchGeneration_ += 1;
-    sourceClient_.reset();
+    setSourceClient(nullptr);
     activeSceneNumber_ = sceneNumber;
     activeSceneNumberForGrade_ = sceneNumber;
     {
         std::lock_guard guard(crossThreadRefLock_);
         activeLocalSceneCamID_ = cameraID;
     }
+    invalidateVideoLegHistory();
     auto self = weak();
     tcpQueue_.async([self] {
         auto c = self.lock();
@@ -383,7 +404,10 @@ void VideoCompositor::scheduleBroadcastRenderer() {
     if (metalOverlayRenderer_ || !environment_.makeOverlayRenderer) return;
     auto renderer = environment_.makeOverlayRenderer();
     if (!renderer) return;
-    metalOverlayRenderer_ = renderer;
+    {
+        std::lock_guard refs(crossThreadRefLock_);
+        metalOverlayRenderer_ = renderer;
+    }
     pacedOverlayRenderer_ = renderer;
     std::weak_ptr<MetalOverlayRenderer> weakRenderer = renderer;
     DispatchQueue::main().async([weakRenderer] {
@@ -426,12 +450,9 @@ void VideoCompositor::publishNativeOverlayAtomics() {
             cachedOverlayImageAtomic_ = image;
         }
     }
-    static bool overlayReadyLogged = false;
-    if (!overlayReadyLogged) {
-        overlayReadyLogged = true;
-        video::pipelineSystemLogDefault(" Metal overlay ready: " + std::to_string(surface->width()) + "x" +
-                                        std::to_string(surface->height()) + " [slim publisher]");
-    }
+    if (firstOverlayReady())
+        video::pipelineSystemLogDefault(" Metal overlay ready: " + sizeText(surface->width(), surface->height()) +
+                                        " [slim publisher]");
 }
 
 void VideoCompositor::renderOverlay() {
@@ -487,6 +508,8 @@ void VideoCompositor::renderOverlay() {
             cachedOverlayImageAtomic_ = image;
         }
         flags_ = ScreenFlags{false, starting, false, !starting};
+        if (starting && firstOverlayReady())
+            video::pipelineSystemLogDefault(" Starting Soon overlay ready: " + sizeText(image->width, image->height));
     };
     if (startingSoon && !intro) {
         screen(game->startingSoonImage.get(), true);
@@ -527,14 +550,20 @@ void VideoCompositor::renderOverlay() {
             auto surface = metalOverlayRenderer_->latestIOSurface();
             if (!surface) return;
             auto image = imageFromPixelBuffer(surface);
-            std::lock_guard guard(stateLock_);
-            metalOverlayBufferAtomic_ = surface;
-            if (image) {
-                cachedOverlayImage_ = image;
-                std::lock_guard refs(crossThreadRefLock_);
-                cachedOverlayImageAtomic_ = image;
+            {
+                std::lock_guard guard(stateLock_);
+                metalOverlayBufferAtomic_ = surface;
+                if (image) {
+                    cachedOverlayImage_ = image;
+                    std::lock_guard refs(crossThreadRefLock_);
+                    cachedOverlayImageAtomic_ = image;
+                }
+                flags_ = ScreenFlags{};
             }
-            flags_ = ScreenFlags{};
+            if (firstOverlayReady())
+                video::pipelineSystemLogDefault(" Metal overlay ready: " +
+                                                sizeText(surface->width(), surface->height()) +
+                                                " [phase 2 premium view host]");
         }
         // The image route draws the frozen view-based overlay, which hands
         // its picture in through publishOverlayImage.
@@ -543,6 +572,7 @@ void VideoCompositor::renderOverlay() {
 
 void VideoCompositor::publishOverlayImage(OverlayImageRef image) {
     if (!image) return;
+    if (firstOverlayReady()) video::pipelineSystemLogDefault(" Overlay ready: " + sizeText(image->width, image->height));
     std::lock_guard guard(stateLock_);
     if (cachedOverlayImage_ && cachedOverlayImage_ != image) {
         previousOverlayImageAtomic_ = cachedOverlayImage_;

@@ -137,6 +137,10 @@ MetalCompositor::GPUTime MetalCompositor::takeCompositorGPUTime() {
 
 MetalCompositor::TexturePtr MetalCompositor::wrap(const PixelBuffer& buffer) const {
     if (!buffer || buffer->pixelFormat() != platform::surface::PixelFormat::bgra) return nullptr;
+    // A frame drawn by this GPU (a dissolve or a blur feeding the composite)
+    // may still sit in its pool texture; a new texture is filled from the
+    // surface's memory, so the pending frame is brought in first.
+    if (buffer->hasPending()) (void)buffer->front();
     TextureDescriptor descriptor;
     descriptor.pixelFormat = PixelFormat::bgra8Unorm;
     descriptor.width = buffer->width();

@@ -8,6 +8,8 @@
 
 #include "platform/surface/surface.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
+#include "video/compositor/feed_blur.h"
+#include "video/compositor/scene_cut_dissolve.h"
 #include "video/compositor/video_compositor.h"
 #include "video/compositor/video_pipeline_log.h"
 
@@ -22,6 +24,14 @@ video::MediaTime hostClockPTS() {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(platform::dispatch::now().time_since_epoch()).count();
     return video::MediaTime::make(static_cast<std::int64_t>(static_cast<__int128>(ns) * 90000 / 1'000'000'000), 90000);
+}
+
+bool cutKeyframeOldBehaviour() {
+    static const bool on = [] {
+        const char* value = std::getenv("FC_CUT_KEYFRAME_OLD");
+        return value && std::string(value) == "1";
+    }();
+    return on;
 }
 
 }  // namespace
@@ -115,8 +125,10 @@ void VideoCompositor::produceProgramFrame() {
         PixelBufferRef video = latestVideoBuffer();
         lastTransitionFrameBuffer_.reset();
         if (video) {
-            if (!std::getenv("FC_CUT_KEYFRAME_OLD") || std::string(std::getenv("FC_CUT_KEYFRAME_OLD")) != "1") {
-                const auto decision = cutKeyframe_.decide(now(), false);
+            PixelBufferRef dissolved = sceneCutDissolve_ ? sceneCutDissolve_->applySceneDissolve(video) : video;
+            if (!cutKeyframeOldBehaviour()) {
+                const bool dissolving = sceneCutDissolve_ && sceneCutDissolve_->running();
+                const auto decision = cutKeyframe_.decide(now(), dissolving);
                 if (decision.kind == CutKeyframePolicy::Decision::Kind::request) {
                     setEncoderForceKeyframe();
                     comp("[cut-keyframe] keyframe on the new camera's first full frame, " +
@@ -130,66 +142,12 @@ void VideoCompositor::produceProgramFrame() {
                 }
             }
             previousTickVideoBuffer_ = video;
-            const double c0 = now();
-            PixelBufferRef result = video;
-            bool cpu = false;
-            if (overlay) {
-                OverlayImageRef previous;
-                double started;
-                {
-                    std::lock_guard guard(stateLock_);
-                    previous = previousOverlayImageAtomic_;
-                    started = transitionStartTimeAtomic_;
-                }
-                const double elapsed = now() - started;
-                OverlayImageRef drawn = overlay;
-                if (previous && elapsed >= 0 && elapsed < 0.5) {
-                    const double p = elapsed / 0.5;
-                    const double eased = p < 0.5 ? 4 * p * p * p : 1 - (2 - 2 * p) * (2 - 2 * p) * (2 - 2 * p) / 2;
-                    if (auto blended = blendOverlays(previous, overlay, eased)) drawn = blended;
-                } else {
-                    // The GPU compositor is not in this build: every frame takes the CPU path.
-                    metalCompositeFailCount_ += 1;
-                    if (previous && elapsed >= 0.5) {
-                        std::lock_guard guard(stateLock_);
-                        previousOverlayImageAtomic_.reset();
-                    }
-                }
-                if (auto composed = compositeOnCPU(video, drawn)) result = composed;
-                cpu = true;
-            } else if (static_cast<int>(video->width()) != size.width ||
-                       static_cast<int>(video->height()) != size.height) {
-                if (auto composed = compositeOnCPU(video, nullptr)) result = composed;
-                cpu = true;
-            }
-            if (cpu) {
-                std::lock_guard guard(tickStatsLock_);
-                tickStats_.cpuComposites += 1;
-            }
-            metalCompositeSamples_ += 1;
-            metalCompositeTimeAccum_ += (now() - c0) * 1000;
-            const double t = now();
-            if (t - metalCompositeDiagTime_ >= 5) {
-                char line[256];
-                std::snprintf(line, sizeof line, "[Compositor] CGContext | avg: %.2fms/frame | Metal hit: %lld%% (%lld frames)",
-                              metalCompositeTimeAccum_ / std::max<std::int64_t>(metalCompositeSamples_, 1),
-                              static_cast<long long>(metalCompositeSamples_ ? metalCompositeMetalCount_ * 100 /
-                                                                                   metalCompositeSamples_
-                                                                             : 0),
-                              static_cast<long long>(metalCompositeSamples_));
-                std::string text = line;
-                if (metalCompositeFailCount_ >= 1) text += " | metalFail: " + std::to_string(metalCompositeFailCount_);
-                if (safetyNetEncodeCount_ >= 1) text += " | safetyNet: " + std::to_string(safetyNetEncodeCount_);
-                comp(text);
-                metalCompositeSamples_ = metalCompositeMetalCount_ = metalCompositeFailCount_ = 0;
-                safetyNetEncodeCount_ = 0;
-                metalCompositeTimeAccum_ = 0;
-                metalCompositeDiagTime_ = t;
-            }
+            PixelBufferRef blurred = feedBlur_ ? feedBlur_->applyFeedBlur(dissolved) : dissolved;
+            PixelBufferRef result = composeLive(blurred, overlay);
             encodeOne(result, pts, encoded);
             setLast(result);
             markFeeding();
-            feedShortsRecorder(video);
+            feedShortsRecorder(dissolved);
         } else {
             PixelBufferRef surface;
             {

@@ -47,7 +47,11 @@ void OverlayViewModel::install() {
         }));
     };
     observe("appDidFinishLoading", [](OverlayViewModel& self, const auto&) {
-        if (self.options_.hooks.resumeSceneAfterCrash) self.options_.hooks.resumeSceneAfterCrash();
+        if (self.options_.hooks.resumeSceneAfterCrash) {
+            self.options_.hooks.resumeSceneAfterCrash();
+        } else {
+            self.resumeSceneAfterCrash();
+        }
     });
     observe("AutoStartCompositor", [](OverlayViewModel& self, const auto&) { self.handleAutoStartCompositor(); });
     observe("BroadcastStopped", [](OverlayViewModel& self, const auto&) { self.handleBroadcastStopped(); });
@@ -117,35 +121,6 @@ void OverlayViewModel::handleBroadcastStopped() {
                Log::Level::info);
     stopBroadcastPipeline(true);
     keepCompositorForProgramPreview();
-}
-
-void OverlayViewModel::startStream() {
-    isPlaying.set(true);
-    broadcastConnectionState.set(BroadcastConnectionState::connecting());
-    if (options_.hooks.pipelineStarted) options_.hooks.pipelineStarted();
-}
-
-void OverlayViewModel::broadcastScene(std::optional<std::int64_t> scene) {
-    std::int64_t onAir = scene ? *scene : activeSceneNumber.get();
-    setBroadcastingSceneNumber(onAir);
-    video::BroadcastSession::shared().setIsActive(true);
-    broadcastConnectionState.set(BroadcastConnectionState::live());
-    if (options_.hooks.sceneOnAir) options_.hooks.sceneOnAir(onAir);
-}
-
-void OverlayViewModel::stopBroadcastPipeline(bool resetState) {
-    isPlaying.set(false);
-    if (broadcastingSceneNumber()) setBroadcastingSceneNumber(std::nullopt);
-    video::BroadcastSession::shared().setIsActive(false);
-    if (resetState) broadcastConnectionState.set(BroadcastConnectionState::idle());
-    if (options_.hooks.pipelineStopped) options_.hooks.pipelineStopped();
-}
-
-void OverlayViewModel::keepCompositorForProgramPreview() {
-    if (isPlaying.get()) return;
-    previewHoldsCompositor = true;
-    bool compositing = options_.hooks.isCompositing && options_.hooks.isCompositing();
-    if (!compositing && options_.hooks.startCompositorForPreview) options_.hooks.startCompositorForPreview();
 }
 
 void OverlayViewModel::handleAutoSceneSwitch(const AutoSceneSwitchMessage& message) {

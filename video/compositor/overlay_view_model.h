@@ -28,6 +28,7 @@
 
 class NativeStreamClient;
 class StartupOrchestrator;
+class VideoCompositor;
 namespace platform {
 class UserDefaults;
 }
@@ -75,11 +76,38 @@ public:
         std::function<void(std::int64_t scene)> sceneOnAir;
         std::function<void()> pipelineStopped;
     };
+    // A USB scene camera bound to a scene, read under the camera's own lock.
+    struct USBSceneCameraReading {
+        std::uint64_t frameCount = 0;
+        double lastFrameAt = 0;  // dispatch-clock seconds
+        std::uint32_t locationID = 0;
+    };
+    // What the model reads of the cameras bound to scenes; each may be empty
+    // (no such cameras yet).
+    struct SceneCameras {
+        std::function<std::optional<USBSceneCameraReading>(std::int64_t scene)> usbCamera;
+        // The phone camera id bound to the scene's slot.
+        std::function<std::optional<std::string>(std::int64_t scene)> camIDForSlot;
+        // A phone camera bound to the scene's slot is steadily streaming.
+        std::function<bool(std::int64_t scene)> livePhoneCamera;
+        // The card-reading scene; the card-camera scene when empty.
+        std::function<std::optional<std::int64_t>()> cardReadingScene;
+        // The scene's tile is broken; then recovery is forced.
+        std::function<bool(std::int64_t scene)> tileBroken;
+        std::function<void(std::int64_t scene)> recoverBrokenScene;
+    };
     struct Options {
         platform::UserDefaults* defaults = nullptr;  // UserDefaults::standard() when null
         platform::observe::NotificationCenter* center = nullptr;  // the default centre when null
         Hooks hooks;
         int thermalState = 0;  // the process's thermal state at construction
+        // The program compositor the model drives; none: only the model's own
+        // state moves (the application passes VideoCompositor::sharedPointer()).
+        std::shared_ptr<VideoCompositor> compositor;
+        SceneCameras cameras;
+        // Tells the backend which scene is active; the POST to the local
+        // engine through its readiness gate when empty.
+        std::function<void(std::int64_t scene)> postActiveScene;
     };
 
     // Made with make(): the observers hold the model weakly.
@@ -140,6 +168,21 @@ public:
     void broadcastScene(std::optional<std::int64_t> scene = std::nullopt);
     void stopBroadcastPipeline(bool resetState);
     void keepCompositorForProgramPreview();
+    // Polls every 0.5 s, 10 times, for the active scene's client, then goes
+    // headless (overlay over black).
+    void waitForSceneClient(int attempt);
+    // Makes a scene active (the program follows while playing) and tells the backend.
+    void activateScene(std::int64_t scene);
+    // Offers the scene that was on air before an unexpected end, without going live.
+    void resumeSceneAfterCrash();
+    // Writes the active scene and runs the active-scene rule with the old value.
+    void setActiveScene(std::int64_t scene);
+    void applyActiveSceneRule(std::int64_t previous);
+
+    // ---- Program scene switch ----
+    // Moves the program to the scene's USB camera, phone or overlay-on-black.
+    void switchProgramToScene(std::int64_t scene);
+    bool sceneHasLivePhoneCamera(std::int64_t scene) const;
 
     // ---- Game state delegate ----
     void handleAutoSceneSwitch(const AutoSceneSwitchMessage& message) override;
@@ -157,6 +200,8 @@ public:
 
 private:
     void install();
+    void followSwitch(std::int64_t scene);
+    bool compositorIsCompositing() const;
     void persistBroadcastingScene(std::optional<std::int64_t> previous, std::optional<std::int64_t> now);
 
     Options options_;

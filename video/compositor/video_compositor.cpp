@@ -12,6 +12,9 @@
 #include "platform/observe/notification_center.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
 #include "video/compositor/broadcast_session.h"
+#include "video/compositor/feed_blur.h"
+#include "video/compositor/metal_compositor.h"
+#include "video/compositor/scene_cut_dissolve.h"
 #include "video/compositor/video_pipeline_log.h"
 #include "video/recording/main_recorder.h"
 
@@ -46,6 +49,7 @@ VideoCompositor::Environment VideoCompositor::Environment::standard() {
         options.overlayOnlyFrame = [] { return VideoCompositor::shared().overlayFramePixelBuffer(); };
         return std::make_shared<video::H264CompositorEncoder>(options);
     };
+    env.gpuCompositor = [] { return video::MetalCompositor::shared(); };
     env.makeOverlayRenderer = [] {
         return std::make_shared<MetalOverlayRenderer>(OverlayDescriptor{}, std::nullopt);
     };
@@ -65,7 +69,9 @@ bool VideoCompositor::installSharedEnvironment(Environment environment) {
     return true;
 }
 
-VideoCompositor& VideoCompositor::shared() {
+VideoCompositor& VideoCompositor::shared() { return *sharedPointer(); }
+
+std::shared_ptr<VideoCompositor> VideoCompositor::sharedPointer() {
     static std::shared_ptr<VideoCompositor> instance = [] {
         Environment env;
         {
@@ -75,7 +81,7 @@ VideoCompositor& VideoCompositor::shared() {
         }
         return create(std::move(env));
     }();
-    return *instance;
+    return instance;
 }
 
 std::shared_ptr<VideoCompositor> VideoCompositor::create(Environment environment) {
@@ -91,6 +97,30 @@ VideoCompositor::VideoCompositor(Environment environment)
 
 void VideoCompositor::finishCreation() {
     (void)programResolution();
+    auto self = weak();
+    video::SceneCutDissolve::Options dissolve;
+    dissolve.tcpQueue = tcpQueue_;
+    dissolve.previousTickVideoBuffer = [self] {
+        auto c = self.lock();
+        return c ? c->previousTickVideoBuffer_ : nullptr;  // read on tcpQueue
+    };
+    dissolve.dissolver = [self](const PixelBufferRef& from, const PixelBufferRef& to, float progress) -> PixelBufferRef {
+        auto c = self.lock();
+        auto* gpu = c ? c->gpu() : nullptr;
+        return gpu ? gpu->dissolve(from, to, progress) : nullptr;
+    };
+    sceneCutDissolve_ = video::SceneCutDissolve::create(std::move(dissolve));
+    feedBlur_ = std::make_unique<video::FeedBlur>(video::FeedBlur::Clock{},
+                                                  [self](const PixelBufferRef& frame, float sigma) -> PixelBufferRef {
+                                                      auto c = self.lock();
+                                                      auto* gpu = c ? c->gpu() : nullptr;
+                                                      return gpu ? gpu->blur(frame, sigma) : nullptr;
+                                                  });
+    auto& center = environment_.center ? *environment_.center : platform::observe::NotificationCenter::defaultCenter();
+    observers_.push_back(std::make_shared<platform::observe::Cancellable>(
+        center.addObserver(kAudioMixerReady, DispatchQueue::main(), [self](const platform::observe::Notification&) {
+            if (auto c = self.lock()) c->audioMixerReady();
+        })));
     if (environment_.outputsAtCreation) {
         setupVideoPipe();
         startEncoderIfNeeded();
@@ -268,7 +298,7 @@ VideoCompositor::ProgramSwitchResult VideoCompositor::switchProgramFormat() {
     const int oldFps = programFrameRate();
     const int nextFps = resolveProgramFrameRate(next.width, false);
     if (old == next && oldFps == nextFps) return ProgramSwitchResult::unchanged;
-    auto client = sourceClient_.lock();
+    auto client = sourceClient();
     const int scene = activeSceneNumber_.load();
     const bool wasCompositing = isCompositing.get();
     Log::write(Log::video,
@@ -326,6 +356,11 @@ PixelBufferRef VideoCompositor::latestVideoBuffer() const {
 PixelBufferRef VideoCompositor::lastEncodedBroadcastBuffer() const {
     std::lock_guard guard(crossThreadRefLock_);
     return lastEncodedBroadcastBuffer_;
+}
+
+std::shared_ptr<MetalOverlayRenderer> VideoCompositor::metalOverlayRenderer() const {
+    std::lock_guard guard(crossThreadRefLock_);
+    return metalOverlayRenderer_;
 }
 
 std::int64_t VideoCompositor::localIngestHopDropCount() const {

@@ -27,6 +27,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/observe/published.h"
 #include "video/codecs/mpegts/media_time.h"
+#include "video/compositor/compositor_services.h"
 
 class GameStateManager;
 class MetalOverlayRenderer;
@@ -34,12 +35,18 @@ struct Seat;
 namespace platform::dispatch {
 class DispatchTimer;
 }
+namespace platform::observe {
+class NotificationCenter;
+}
 namespace platform::surface {
 class Surface;
 class SurfacePool;
 }  // namespace platform::surface
 namespace video {
+class FeedBlur;
 class H264CompositorEncoder;
+class MetalCompositor;
+class SceneCutDissolve;
 }
 
 // Overlay images are premultiplied BGRA stills (the stand-in for CGImage).
@@ -68,6 +75,17 @@ public:
         std::function<std::shared_ptr<MetalOverlayRenderer>()> makeOverlayRenderer;
         // The repeating timers; off in tests that tick by hand.
         bool runTimers = true;
+        // The audio manager and its mixer; none: the program carries the
+        // encoder's silence until one is installed.
+        std::shared_ptr<video::ProgramAudioMixer> audioMixer;
+        // The transition video player; none: scene switches begin at once.
+        std::shared_ptr<video::ProgramTransitionPlayer> transitionPlayer;
+        // The GPU compositor (the process's shared one in the standard
+        // environment); none, or a null answer: every frame is drawn on the CPU.
+        std::function<video::MetalCompositor*()> gpuCompositor;
+        // The notification centre of "AudioMixerReady" and "AudioTapFailed";
+        // the default centre when null.
+        platform::observe::NotificationCenter* center = nullptr;
 
         static Environment standard();
         static Environment application();
@@ -75,6 +93,8 @@ public:
 
     // The one compositor of the process, made on first use.
     static VideoCompositor& shared();
+    // The same instance as an owning reference (for objects that hold it).
+    static std::shared_ptr<VideoCompositor> sharedPointer();
     // Installs the environment of the shared compositor; only before first use.
     static bool installSharedEnvironment(Environment environment);
 
@@ -140,6 +160,28 @@ public:
     int activeSceneNumber() const { return activeSceneNumber_.load(); }
     std::string programSourceKey() const;
 
+    // --- Scene switching (main thread) ---
+    // Puts a scene with its own wired client on the program: after the
+    // transition video, if one is chosen, the old picture stays until the new
+    // client's first frame or a 1.5 s fallback.
+    void switchScene(int sceneNumber, const std::shared_ptr<NativeStreamClient>& client);
+    void beginSceneSwitch(int sceneNumber, const std::shared_ptr<NativeStreamClient>& client);
+    // The program cut away from the scene on air (dissolve and telestrator).
+    void noteSceneCut();
+    std::int64_t sceneSwitchGeneration() const { return sceneSwitchGeneration_.load(); }
+    // The client the program shows, if any.
+    std::shared_ptr<NativeStreamClient> sourceClient() const;
+
+    // --- Program audio tap (main thread) ---
+    static constexpr const char* kAudioMixerReady = "AudioMixerReady";
+    static constexpr const char* kAudioTapFailed = "AudioTapFailed";
+    // Checks every 0.5 s, 60 times, for a mixer to tap; then falls back to silence.
+    void installAudioTap(int attempt);
+    // "AudioMixerReady" while compositing: taps a mixer that has no tap yet.
+    void audioMixerReady();
+    // The callback installed as the mixer's streaming tap (holds the compositor weakly).
+    video::ProgramAudioTap programAudioTapHandler();
+
     // --- Ingest (tcpQueue) ---
     void processFrameAsync(const PixelBufferRef& frame, std::optional<double> captureTime, bool ingestAsLocal);
 
@@ -186,6 +228,9 @@ public:
     TickStats tickStats() const;
     PixelBufferRef latestVideoBuffer() const;
     PixelBufferRef lastEncodedBroadcastBuffer() const;
+    // The broadcast overlay's front object, or none; any thread (the
+    // preview broadcaster reads it on its clock thread).
+    std::shared_ptr<MetalOverlayRenderer> metalOverlayRenderer() const;
     platform::dispatch::DispatchQueue tcpQueue() const { return tcpQueue_; }
     std::int64_t localIngestHopDropCount() const;
     // Which consumers the output gate saw at the last tick.
@@ -238,6 +283,18 @@ private:
     void diagnosticLine(double now);
     void produceProgramFrame();
     void armCutKeyframe(double now);
+    struct SceneSwitchContext;
+    void completeSceneSwitch(const std::shared_ptr<SceneSwitchContext>& context, const PixelBufferRef& frame,
+                             const std::string& reason);
+    void pendingClientFrameHandler(const std::shared_ptr<SceneSwitchContext>& context,
+                                   const std::weak_ptr<NativeStreamClient>& client, const PixelBufferRef& frame);
+    void cancelPendingSceneSwitchTimeout();
+    void setSourceClient(const std::shared_ptr<NativeStreamClient>& client);
+    void invalidateVideoLegHistory();
+    video::MetalCompositor* gpu() const;
+    void installAudioTapDirect();
+    void removeAudioTap();
+    PixelBufferRef composeLive(const PixelBufferRef& frame, const OverlayImageRef& overlay);
     void encodeOne(const PixelBufferRef& frame, video::MediaTime pts, bool& encodedThisTick);
     void markFeeding();
     void setEncoderForceKeyframe();
@@ -259,11 +316,14 @@ private:
     // Main thread.
     std::weak_ptr<GameStateManager> gameState_;
     std::unique_ptr<platform::dispatch::DispatchTimer> overlayRenderTimer_;
+    mutable std::mutex sourceClientLock_;  // guards the three scene-switch fields below (a leaf)
     std::weak_ptr<NativeStreamClient> sourceClient_;
+    std::weak_ptr<NativeStreamClient> pendingSceneSwitchClient_;
+    std::shared_ptr<std::atomic<bool>> pendingSceneSwitchTimeoutWork_;  // set: the timeout is cancelled
     std::shared_ptr<video::H264CompositorEncoder> h264Encoder_;  // main thread writes; tcpQueue clears
     mutable std::mutex encoderRefLock_;                           // guards h264Encoder_ for cross-thread reads
     bool encoderStarted_ = false;
-    std::shared_ptr<MetalOverlayRenderer> metalOverlayRenderer_;
+    std::shared_ptr<MetalOverlayRenderer> metalOverlayRenderer_;  // assigned under crossThreadRefLock_
     std::shared_ptr<MetalOverlayRenderer> pacedOverlayRenderer_;
     OverlayImageRef cachedOverlayImage_;
     std::string lastOverlayFingerprint_;
@@ -288,7 +348,7 @@ private:
     int pipeFd_ = -1;
     bool isPipeOpenAtomic_ = false;
 
-    mutable std::mutex crossThreadRefLock_;  // the three references below and the remote camera id
+    mutable std::mutex crossThreadRefLock_;  // the three references below, the remote camera id, the overlay renderer
     OverlayImageRef cachedOverlayImageAtomic_;
     PixelBufferRef lastEncodedBroadcastBuffer_;
     PixelBufferRef latestVideoBuffer_;
@@ -305,6 +365,9 @@ private:
     bool remoteDeliveredSinceSwap_ = true;
     bool pendingKeyframeOnNextNewSceneFrame_ = false;
     CutKeyframePolicy cutKeyframe_;
+    std::shared_ptr<video::SceneCutDissolve> sceneCutDissolve_;  // made at creation
+    std::unique_ptr<video::FeedBlur> feedBlur_;
+    bool firstIOSurfaceLogged_ = false, cgImageFallbackWarned_ = false;
     PixelBufferRef lastIntroFrameBuffer_, lastOutroFrameBuffer_, lastTransitionFrameBuffer_;
     PixelBufferRef previousTickVideoBuffer_;
     double lastOutputTickAt_ = 0;

@@ -32,3 +32,19 @@ std::optional<double> NativeStreamClient::popOldestCaptureTime() {
     pendingCaptureTimes_.pop_front();
     return t;
 }
+
+void NativeStreamClient::noteDataReceived(double atSeconds, bool wholeFrame) {
+    std::lock_guard guard(lock_);
+    lastDataReceivedTime_ = atSeconds;
+    if (wholeFrame) frameCount_ += 1;
+}
+
+std::int64_t NativeStreamClient::frameCount() const {
+    std::lock_guard guard(lock_);
+    return frameCount_;
+}
+
+std::optional<double> NativeStreamClient::lastDataReceivedTime() const {
+    std::lock_guard guard(lock_);
+    return lastDataReceivedTime_;
+}

@@ -3,6 +3,7 @@
 // the decoded frames meant for compositing (the parser's compositing hook),
 // the receive queue its data and callbacks run on, and the capture times of
 // received frames. The connection itself arrives with the wired phones.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/observe/published.h"
 
 namespace platform::surface {
 class Surface;
@@ -24,6 +26,14 @@ public:
 
     const platform::dispatch::DispatchQueue receiveQueue;
 
+    // The connection to the phone is up (main thread).
+    platform::observe::Published<bool> isConnected{false};
+    // Data arrived from the phone at `atSeconds` (the dispatch clock); a
+    // whole frame also counts towards frameCount.
+    void noteDataReceived(double atSeconds, bool wholeFrame);
+    std::int64_t frameCount() const;
+    std::optional<double> lastDataReceivedTime() const;
+
     // The parser's `onFrameForCompositing`: setting it installs a consumer,
     // clearing it stops delivery at once.
     void setFrameHook(FrameHook hook);
@@ -36,7 +46,9 @@ public:
     std::optional<double> popOldestCaptureTime();
 
 private:
-    mutable std::mutex lock_;  // guards hook_ and pendingCaptureTimes_
+    mutable std::mutex lock_;  // guards every field below
     FrameHook hook_;
     std::deque<double> pendingCaptureTimes_;
+    std::int64_t frameCount_ = 0;
+    std::optional<double> lastDataReceivedTime_;
 };

@@ -114,7 +114,9 @@ TEST(DrawPrimitives, LitPanelsNeedTheSurfacePipelineAndASoundQuad) {
     r.draw.slantedLitPanel(m, 100, 400, 100, 200, 1, 0.2f, 10, 20, 1);
     EXPECT_TRUE(r.enc.draws.empty());  // no lit pipeline for the device
 
-    LitEngine::installShared(r.enc.device(), {r.draw.solid, nullptr, nullptr});
+    LitPipelineSet lit;
+    lit.surface = r.draw.solid;
+    LitEngine::installShared(r.enc.device(), lit);
     r.draw.slantedLitPanel(m, 100, 400, 100, 200, 1, 0.2f, 10, 20, 1);
     ASSERT_EQ(r.enc.draws.size(), 1u);
     EXPECT_EQ(r.enc.draws[0].fragmentBytes.at(0).size(), 544u);
@@ -187,7 +189,7 @@ void drawScene(Draw& d, const RenderState& state) {
 
 TEST(DrawPrimitives, RendersThePotBarAndPrimitivesPerSkin) {
     auto target = Target::make();
-    ASSERT_TRUE(target) << "no GPU context";
+    if (!target) GTEST_SKIP() << "no GPU context could be made: the pot bar cannot be rendered";
     RenderState state;
     state.smallBlind = 500;
     state.bigBlind = 1000;

@@ -127,7 +127,9 @@ TEST(PotBar, TextsCardsWordmarkAndTransform) {
 
     Animator a;
     s.sportsMode = true;
-    a.equityMoments.swing = EquityMoments::Swing{0, 100};
+    EquityMoments::Swing swing;
+    swing.exitAt = 100;
+    a.equityMoments.swing = swing;
     EXPECT_FALSE(PotBar::transform(a, s, 10));
     s.sportsMode = false;
     a.potBarTransition = PotBarTransitionAnimation{10, PotBarTransitionAnimation::Kind::exiting, 0};

@@ -9,6 +9,7 @@
 #include "video/codecs/encoder/video_compression_session.h"
 #include "video/codecs/mpegts/mpegts_muxer.h"
 #include "video/codecs/program_server/program_listener.h"
+#include "video/compositor/video_pipeline_log.h"
 #include "video/planning/timeline_shift.h"
 
 namespace video {
@@ -55,11 +56,14 @@ void H264CompositorEncoder::handleEncodedSample(const EncodedSample& sample) {
             std::lock_guard lock(stateLock_);
             droppedFrameCount_ += 1;
         }
+        recordEncodeDrop();
         core::PerfMetrics::increment("encoder.output_drop");
         return;
     }
     core::PerfMetrics::increment("encoder.output");
     core::PerfMetrics::heartbeat("encoder.output");
+    const bool key = isKeyframeSample(sample);
+    recordPipelineEncoded(static_cast<std::int64_t>(sample.data.size()), key);
     {
         std::lock_guard lock(frameCountLock);
         frameCount += 1;
@@ -71,7 +75,6 @@ void H264CompositorEncoder::handleEncodedSample(const EncodedSample& sample) {
         outputRateBytes_ += static_cast<std::int64_t>(sample.data.size());
     }
     if (!sample.dataReady) return;
-    const bool key = isKeyframeSample(sample);
     std::vector<std::uint8_t> data = annexBAccessUnit(sample, key);
     if (data.empty()) return;
     if (holdActive()) {
@@ -217,6 +220,7 @@ void H264CompositorEncoder::sendBytes(const Connection& connection, std::vector<
                               connection](std::optional<std::error_code> error) {
         auto self = weakSelf.lock();
         if (!self) return;
+        recordPipelineSend(length, error.has_value());
         if (mainBacklog) {
             self->mainSendCompleted(length, generation);
         } else {

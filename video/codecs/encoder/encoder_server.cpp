@@ -14,6 +14,7 @@
 #include "video/codecs/program_server/program_files.h"
 #include "video/codecs/program_server/program_listener.h"
 #include "video/codecs/program_server/stale_port_holders.h"
+#include "video/compositor/video_pipeline_log.h"
 
 namespace video {
 
@@ -185,6 +186,7 @@ void H264CompositorEncoder::onConnectionState(const Connection& connection, int 
         }
         startAudio();
         startWarmup();
+        setPipelineClientConnected(true);
         platform::dispatch::DispatchQueue::main().async(
             [] { platform::observe::NotificationCenter::defaultCenter().post(kAutoStartNotification); });
         return;
@@ -214,6 +216,7 @@ void H264CompositorEncoder::disconnectCleanup(const Connection& connection) {
         if (tcpConnection_) return;  // a newer client is already in place
         compositorIsFeeding_ = false;
     }
+    setPipelineClientConnected(false);
     stopAudio();
     resetUploadBacklogs();
 }
@@ -287,7 +290,10 @@ void H264CompositorEncoder::stop() {
             tcpConnection_.reset();
             compositorIsFeeding_ = false;
         }
-        if (connection) connection->cancel();
+        if (connection) {
+            connection->cancel();
+            setPipelineClientConnected(false);
+        }
         if (server) server->cancel();
         tcpServerRetryCount_ = 0;
         tsMuxer_->reset();

@@ -154,6 +154,11 @@ void H264CompositorEncoder::setCompositorIsFeeding(bool feeding) {
     }
 }
 
+void H264CompositorEncoder::requestKeyframe() {
+    std::lock_guard lock(stateLock_);
+    forceKeyframeNext_ = true;
+}
+
 H264CompositorEncoder::Snapshot H264CompositorEncoder::snapshot() const {
     Snapshot s;
     std::shared_ptr<VideoCompressionSession> session;

@@ -129,6 +129,9 @@ public:
     void encodeFrame(const SurfaceRef& frame, MediaTime pts);
     // The compositor reports that it delivers real frames (stops warm-up).
     void setCompositorIsFeeding(bool feeding);
+    // The next encoded frame is a keyframe (the backend's keyframe request
+    // and the compositor's scene cuts); any thread.
+    void requestKeyframe();
 
     // --- Rate control ---
     void setLiveBitrate(std::int64_t bps);

@@ -49,6 +49,13 @@ TEST(EncoderPresentationTimes, WholeFramesOnThe90kHzGrid) {
     platform::dispatch::testing::useRealTime();
 }
 
+TEST(EncoderKeyframeRequest, MarksTheNextFrameAsAKeyframe) {
+    auto encoder = std::make_shared<H264CompositorEncoder>(H264CompositorEncoder::Options{});
+    EXPECT_FALSE(encoder->snapshot().forceKeyframeNext);
+    encoder->requestKeyframe();
+    EXPECT_TRUE(encoder->snapshot().forceKeyframeNext);
+}
+
 TEST(EncoderHardware, SummaryFollowsReportsAndForget) {
     EncoderHardware::forget(EncoderHardware::Role::stream);
     EncoderHardware::forget(EncoderHardware::Role::booth);

@@ -19,6 +19,8 @@
 #include "tests/video/codecs/mpegts/media_tools.h"
 #include "tests/video/codecs/mpegts/ts_reader.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
+#include "video/codecs/mpegts/ts_tables.h"
+#include "video/compositor/video_pipeline_log.h"
 
 namespace video {
 namespace {
@@ -267,6 +269,75 @@ TEST_F(ProgramServerPortTest, StopClosesThePortAndRefusesAudio) {
     EXPECT_EQ(snap.harnessRefusedStarts, 1);
     EXPECT_FALSE(snap.audioEnabled);
     EXPECT_FALSE(snap.hasSession);
+}
+
+TEST_F(ProgramServerPortTest, ClientAndTrafficReachThePipelineStatistics) {
+    auto encoder = startEncoder();
+    EXPECT_FALSE(isPipelineClientConnected());
+    const int client = connectTo(encoder->snapshot().actualPort);
+    ASSERT_GE(client, 0);
+    EXPECT_TRUE(waitFor([] { return isPipelineClientConnected(); }));
+    (void)runPipelineStatsReport();  // opens a fresh window
+    ASSERT_GT(readFor(client, 40'000, 10s).size(), 0u);
+    std::this_thread::sleep_for(600ms);
+    const auto line = runPipelineStatsReport();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->find("Enc:0fps"), std::string::npos) << *line;
+    EXPECT_EQ(line->find("Out:0.0Mbps"), std::string::npos) << *line;
+    EXPECT_NE(line->find("✅"), std::string::npos) << *line;
+    ::close(client);
+    EXPECT_TRUE(waitFor([] { return !isPipelineClientConnected(); }));
+}
+
+// The HEVC copy of an HD program, wished for by the backend, runs beside the
+// main track: announced in the PMT as stream type 0x24 on the second video
+// PID, opened with its parameter sets, and in the capability file; dropping
+// the wish removes all three.
+TEST_F(ProgramServerPortTest, HevcSecondTrackIsServedAndAnnouncedWhileWanted) {
+    ::setenv("FC_STREAM_HEVC", "1", 1);
+    H264CompositorEncoder::setHEVCWish(true, 1'000'000);
+    auto encoder = startEncoder();
+    const int client = connectTo(encoder->snapshot().actualPort);
+    ASSERT_GE(client, 0);
+    auto bytes = readFor(client, 2000, 10s);  // the stream from its first byte
+    ASSERT_FALSE(bytes.empty());
+    encoder->refreshHEVCTrack();
+    EXPECT_TRUE(waitFor([&] { return encoder->snapshot().secondTrack == HEVCStreamTrack::Kind::hevc; }));
+    const auto more = readFor(client, 150'000, 20s);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    bytes.resize(bytes.size() / 188 * 188);
+    const auto packets = tstest::readPackets(bytes);
+    bool announced = false;
+    for (const auto& p : packets) {
+        if (p.pid != ts::kPmtPid || !p.unitStart) continue;
+        // pointer, table header (8 bytes after the pointer), PCR PID, program info length, then 5-byte entries.
+        const auto& s = p.payload;
+        const std::size_t sectionLength = ((s[2] & 0x0F) << 8) | s[3];
+        for (std::size_t at = 13; at + 5 <= 4 + sectionLength - 4; at += 5 + (((s[at + 3] & 0x0F) << 8) | s[at + 4]))
+            if (s[at] == ts::kStreamTypeHevc && (((s[at + 1] & 0x1F) << 8) | s[at + 2]) == ts::kSecondTrackPid)
+                announced = true;
+    }
+    EXPECT_TRUE(announced) << "PMT lists HEVC on the second video PID";
+    const auto pes = tstest::reassemble(packets);
+    const tstest::Pes* firstHevc = nullptr;
+    for (const auto& p : pes)
+        if (p.pid == ts::kSecondTrackPid) {
+            firstHevc = &p;
+            break;
+        }
+    ASSERT_NE(firstHevc, nullptr) << "second-track PES on PID 0x0102";
+    ASSERT_GE(firstHevc->payload.size(), 6u);
+    EXPECT_EQ(std::vector<std::uint8_t>(firstHevc->payload.begin(), firstHevc->payload.begin() + 6),
+              (std::vector<std::uint8_t>{0, 0, 0, 1, 0x40, 0x01}))
+        << "the track opens with a keyframe led by its VPS";
+    EXPECT_NE(slurp(dir_ / "program.json").find("\"hevc\": true"), std::string::npos);
+
+    H264CompositorEncoder::setHEVCWish(false, 0);
+    encoder->refreshHEVCTrack();
+    EXPECT_TRUE(waitFor([&] { return !encoder->snapshot().secondTrack; }));
+    EXPECT_TRUE(waitFor([&] { return slurp(dir_ / "program.json").find("\"hevc\": false") != std::string::npos; }));
+    ::unsetenv("FC_STREAM_HEVC");
+    ::close(client);
 }
 
 }  // namespace

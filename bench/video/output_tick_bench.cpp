@@ -1,0 +1,126 @@
+// The whole program output tick at 1920x1080: the compositor's tick (camera
+// frame under a full-frame overlay, on the GPU when one answers, llvmpipe
+// here, and on the CPU safety net), then the H.264 encode of the frame it
+// produced and its packing into MPEG-TS, one frame after the other as the
+// program runs. The counter budget_share is the time per tick over the
+// 33.3 ms frame period of 30 fps.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "platform/dispatch/main_queue.h"
+#include "platform/surface/surface.h"
+#include "video/codecs/encoder/hevc_stream_track.h"
+#include "video/codecs/encoder/video_compression_session.h"
+#include "video/codecs/mpegts/mpegts_muxer.h"
+#include "video/compositor/metal_compositor.h"
+#include "video/compositor/video_compositor.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kFps = 30;
+constexpr int kPatternFrames = 8;
+
+std::shared_ptr<platform::surface::Surface> pattern(int frame) {
+    auto surface = *platform::surface::Surface::create(kWidth, kHeight, platform::surface::PixelFormat::bgra);
+    std::uint8_t* p = surface->beginWrite();
+    const std::size_t stride = surface->plane(0).bytesPerRow;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* px = p + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+            px[0] = static_cast<std::uint8_t>(x + frame * 4);
+            px[1] = static_cast<std::uint8_t>(y + frame * 2);
+            px[2] = static_cast<std::uint8_t>((x ^ y) + frame);
+            px[3] = 255;
+        }
+    surface->endWrite();
+    return surface;
+}
+
+// A broadcast overlay: clear, with an opaque lower-third panel.
+std::shared_ptr<platform::image::BgraImage> overlayImage() {
+    auto image = std::make_shared<platform::image::BgraImage>();
+    image->width = kWidth;
+    image->height = kHeight;
+    image->pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+    for (int y = kHeight * 3 / 4; y < kHeight - 40; ++y)
+        for (int x = 120; x < kWidth - 120; ++x) {
+            std::uint8_t* px = image->row(y) + x * 4;
+            px[0] = 40, px[1] = 30, px[2] = 20, px[3] = 255;
+        }
+    return image;
+}
+
+std::unique_ptr<video::VideoCompressionSession> programSession(video::VideoCompressionSession::OutputHandler handler) {
+    auto session = *video::VideoCompressionSession::create(kWidth, kHeight, video::VideoCodec::h264, std::move(handler));
+    session->setRealTime(true);
+    session->setProfileHigh();
+    session->setExpectedFrameRate(kFps);
+    session->setMaxKeyFrameInterval(60);
+    session->setAllowFrameReordering(false);
+    session->setAverageBitRate(6'000'000);
+    session->setDataRateLimits(7'000'000 / 8, 1.0);
+    session->setQuality(0.95);
+    session->setColorBT709();
+    session->prepareToEncodeFrames();
+    return session;
+}
+
+void outputTick(benchmark::State& state, bool gpu) {
+    platform::dispatch::MainQueue::adoptCurrentThread();
+    VideoCompositor::setBroadcastResolutionSettingMirror("1920x1080");
+    VideoCompositor::resetProgramFormatCacheForTesting();
+    std::unique_ptr<video::MetalCompositor> metal;
+    if (gpu) {
+        metal = video::MetalCompositor::create(video::MetalCompositor::Options{});
+        if (!metal) {
+            state.SkipWithError("no GL device");
+            return;
+        }
+    }
+    VideoCompositor::Environment env;
+    env.runTimers = false;
+    env.useNativeOverlayForBroadcast = false;
+    env.pipePath = "/nonexistent/fc-bench-pipe";
+    auto* metalRaw = metal.get();
+    if (gpu) env.gpuCompositor = [metalRaw] { return metalRaw; };
+    auto compositor = VideoCompositor::create(env);
+    compositor->setOutputConsumerForTesting(true);
+    compositor->publishOverlayImage(overlayImage());
+
+    video::MPEGTSMuxer muxer;
+    muxer.enableAudio();
+    std::size_t tsBytes = 0;
+    auto session = programSession([&](const video::EncodedSample& sample) {
+        const bool key = video::isKeyframeSample(sample);
+        tsBytes += muxer.muxVideo(video::annexBAccessUnit(sample, key), sample.pts, key).size();
+    });
+    std::int64_t n = 0;
+    compositor->setEncodeObserverForTesting([&](const PixelBufferRef& frame, video::MediaTime) {
+        session->encodeFrame(*frame, video::MediaTime::make(n * (90000 / kFps), 90000), n % 60 == 0);
+    });
+    std::vector<PixelBufferRef> frames;
+    for (int i = 0; i < kPatternFrames; ++i) frames.push_back(pattern(i));
+
+    for (auto _ : state) {
+        compositor->setLatestVideoBufferForTest(frames[static_cast<std::size_t>(n % kPatternFrames)]);
+        compositor->tickOnceForTest();
+        ++n;
+    }
+    const auto stats = compositor->tickStats();
+    state.counters["cpu_composites"] = static_cast<double>(stats.cpuComposites);
+    state.counters["ts_bytes_per_frame"] = static_cast<double>(tsBytes) / static_cast<double>(std::max<std::int64_t>(n, 1));
+    // (seconds per tick) / (1 / fps): the share of the frame period one tick takes.
+    state.counters["budget_share"] =
+        benchmark::Counter(1.0 / kFps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    compositor->setEncodeObserverForTesting(nullptr);
+    platform::dispatch::MainQueue::drain();
+}
+
+void BM_OutputTick1080p30_GPU(benchmark::State& state) { outputTick(state, true); }
+void BM_OutputTick1080p30_CPU(benchmark::State& state) { outputTick(state, false); }
+
+BENCHMARK(BM_OutputTick1080p30_GPU)->Unit(benchmark::kMillisecond)->MinTime(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_OutputTick1080p30_CPU)->Unit(benchmark::kMillisecond)->MinTime(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
