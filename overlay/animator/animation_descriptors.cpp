@@ -102,12 +102,16 @@ Matrix4 CardFlipAnimation::transform(Kind kind, double now, float px, float py, 
     return m;
 }
 
-BoardBulkFlipAnimation::Pose BoardBulkFlipAnimation::pose(int slotIdx, Direction direction, double now,
-                                                          double startTime, double duration) {
+double BoardBulkFlipAnimation::slotDelay(int slotIdx, Direction direction) {
     static constexpr double flopFirst[5] = {0, 0.12, 0.24, 0.44, 0.64};
     static constexpr double riverFirst[5] = {0.32, 0.24, 0.16, 0.08, 0};
-    double delay = 0;
-    if (slotIdx >= 0 && slotIdx <= 9) delay = (direction == Direction::flopFirst ? flopFirst : riverFirst)[slotIdx % 5];
+    if (slotIdx < 0 || slotIdx > 9) return 0;
+    return (direction == Direction::flopFirst ? flopFirst : riverFirst)[slotIdx % 5];
+}
+
+BoardBulkFlipAnimation::Pose BoardBulkFlipAnimation::pose(int slotIdx, Direction direction, double now,
+                                                          double startTime, double duration) {
+    const double delay = slotDelay(slotIdx, direction);
     const double e = now - startTime - delay;
     if (direction == Direction::riverFirst) {
         if (e <= 0) return {1, 1, 1, false};

@@ -61,6 +61,8 @@ struct BoardBulkFlipAnimation {
         bool showsBack = false;
     };
     static Pose pose(int slotIdx, Direction direction, double now, double startTime, double duration);
+    // How long a board slot waits after the start (slots 0 to 9; others 0).
+    static double slotDelay(int slotIdx, Direction direction);
     friend bool operator==(const BoardBulkFlipAnimation&, const BoardBulkFlipAnimation&) = default;
 };
 

@@ -17,9 +17,6 @@ bool runs(double now, const std::optional<double>& start, double length) {
 bool runs(double now, const ScalarAnimation& a) { return runs(now, a.startTime, a.delay + a.duration); }
 bool runs(double now, const std::optional<ScalarAnimation>& a) { return a && runs(now, *a); }
 
-// The longest stagger of a board bulk flip (flop-first, last slot).
-constexpr double kBulkFlipStagger = 0.64;
-
 bool seatRuns(const Animator::SeatAnimState& s, double now) {
     if (runs(now, s.winPctAnim) || runs(now, s.stackCountAnim)) return true;
     for (const auto& [code, dead] : s.deadness)
@@ -57,11 +54,16 @@ bool Animator::isAnimating(double now) const {
         return true;
     for (const auto& [slot, flip] : boardCardFlips)
         if (runs(now, flip.startTime, flip.duration)) return true;
-    for (const auto& [slot, flip] : boardBulkFlips)
-        if (runs(now, flip.startTime, flip.duration + kBulkFlipStagger)) return true;
+    for (const auto& [slot, flip] : boardBulkFlips) {
+        const double delay = BoardBulkFlipAnimation::slotDelay(flip.slotIdx, flip.direction);
+        const double length = flip.direction == BoardBulkFlipAnimation::Direction::riverFirst ? 0.3 : flip.duration;
+        if (runs(now, flip.startTime + delay, length)) return true;
+    }
     for (const auto& [slot, grey] : boardGrey)
         if (runs(now, grey.start, 0.4)) return true;
-    if (isHandTransitionRunning(now)) return true;
+    // A preview (demo) transition moves the picture as much as a real one.
+    if (handTransition && runs(now, handTransition->startTime, StingerTiming::end(handTransition->stinger)))
+        return true;
     if (statsPopupTransition && runs(now, statsPopupTransition->startTime, 0.4)) return true;
     if (cardCamHideStart > 0 && runs(now, cardCamHideStart, 0.45)) return true;
     if (outsTimeline.isAnimating(now)) return true;

@@ -8,6 +8,7 @@
 #include "core/services/core_services_perf_metrics.h"
 #include "core/services/log.h"
 #include "overlay/animator/animator_state.h"
+#include "overlay/animator/stinger_choice.h"
 #include "overlay/animator/stinger_pacing.h"
 #include "platform/defaults/user_defaults.h"
 
@@ -35,13 +36,6 @@ std::string upper(std::string text) {
 }
 
 void logLine(const std::string& message) { Log::write(Log::general, "[NativeOverlay] " + message); }
-
-// The stinger for a transition. The clip rotation and the supernova ration
-// come with the stinger choice; until a clip is chosen the overlay draws its
-// own wipe.
-std::optional<StingerKind> chooseStinger(bool /*live*/, bool /*bombPot*/, bool /*sports*/, double /*now*/) {
-    return std::nullopt;
-}
 
 }  // namespace
 

@@ -117,6 +117,23 @@ struct Animator {
         float contentAge = 0;
     };
 
+    // One stats card as the stats card pass draws it this frame.
+    struct StatsCardDraw {
+        std::string card;
+        bool manual = false;
+        bool centered = false;
+        int slot = 0;
+        int group = 0;
+        int slotWas = 0;
+        int groupWas = 0;
+        float moveT = 1;       // the slide from the old slot and group, 0 to 1
+        float translateX = 0;  // sideways offset of the entrance or exit
+        float opacity = 1;
+        bool exiting = false;
+        float age = 0;
+        float lead = 0;
+    };
+
     struct TankKey {
         std::int64_t seat = 0;
         std::int64_t hand = 0;
@@ -208,6 +225,39 @@ struct Animator {
     bool statsCardDrawsBefore(int a, int b) const;
     std::vector<std::string> onAirStatsCards(double now) const;
     std::string statsCardStatusLine(double now) const;
+
+    // --- Stats-card scheduler: sending shows away ---
+    // Automatic shows whose card is not kept (an empty set sends them all).
+    void retireStatsCardsNotIn(const std::set<std::string>& keep, double now, double exitDuration);
+    // Automatic shows the chip-counts-only mode, the layout's kinds or (without
+    // a layout) the locked list and the gates no longer allow.
+    void retireDisallowedStatsCards(bool chipCountsOnly, const std::optional<std::set<std::string>>& layout,
+                                    const RenderState& state, double now, double exitDuration);
+    // Every live show of these cards, operator cards included.
+    void retireStatsCards(const std::set<std::string>& cards, double now, double exitDuration);
+    // Automatic shows before operator shows, the higher slot first.
+    void sortStatsCardShowIndices(std::vector<int>& indices) const;
+
+    // --- Result frame clock ---
+    void updateResultFrame(const RenderState& state, bool waiting, bool cardsDealt, double now);
+    std::optional<ResultFrameDraw> resultFrameDraw(double now) const;
+    // The frame's rectangle following its target smoothly; with `hold` it
+    // stays where it is (or takes `held` the first time).
+    Rect smoothedResultFrameRect(const Rect& wanted, bool hold, const Rect& held, double now);
+
+    // --- Frame finish and overlay-wide fades ---
+    // Writes the counted pot and winning chances into the frame's state and
+    // drops finished animations and records of seats that are gone.
+    void applyCountsAndPrune(RenderState& state, double now);
+    std::optional<float> highlightsOpacity(double now) const;
+    std::optional<float> startingSoonOpacity(double now) const;
+    bool isBreakGraphicsUp(double now) const;
+    bool isEndNightUp(double now) const;
+    std::optional<float> supernovaGlow(double now) const;
+    bool isStatsPopupVisible(const RenderState& state, double now) const;
+    std::optional<StatsPopupTransitionAnimation::Pose> statsPopupPose(double now) const;
+    bool isManualStatsCardOnAir(double now) const;
+    std::vector<StatsCardDraw> statsCardDraws(double now) const;
 
     // --- Seat sequencing, knockout jingle, tank timer and send-aways ---
     void releaseRailEntrances(double now);
@@ -338,6 +388,9 @@ private:
                      bool handEndedAfterPayout);
     const SeatAnimState* findSeat(std::int64_t seatId) const;
     void sendAwayStatsCards(bool automaticOnly, double now, double exitDuration);
+    // Stages the exit of every live show the predicate selects, then reflows.
+    void retireLiveStatsCards(const std::function<bool(const StatsCardShow&)>& select, double now,
+                              double exitDuration);
     // The earliest exit start for cards while a supernova wipe to live runs.
     double exitStartNoEarlierThanCut(double now) const;
 };

@@ -184,6 +184,13 @@ public:
     static const OverlayColor& currentPositionText() { return current().sheet.positionText; }
     static const OverlayColor& currentTextMuted() { return current().sheet.textMuted; }
     static const TextRenderer::GlyphGradient& currentPlateGradient() { return current().sheet.plateGradient; }
+    static const OverlayColor& currentStatsChipLead() { return current().sheet.statsChipLead; }
+    static const OverlayColor& currentStatsBBLine() { return current().sheet.statsBBLine; }
+    static const OverlayColor& currentStatsBandTop() { return current().sheet.statsBandTop; }
+    static const OverlayColor& currentStatsBandBottom() { return current().sheet.statsBandBottom; }
+    static const OverlayColor& currentStatsOddBottom() { return current().sheet.statsOddBottom; }
+    static const OverlayColor& currentStatsAvatarDisc() { return current().sheet.statsAvatarDisc; }
+    static const OverlayColor& currentStatsAvatarLetter() { return current().sheet.statsAvatarLetter; }
 
 private:
     explicit SkinTheme(SkinSheet s) : sheet(std::move(s)) {}

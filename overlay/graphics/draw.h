@@ -69,6 +69,18 @@ struct StyledPlateExtras {
     std::optional<float> chamfer;
 };
 
+// The rolling digits of a percentage figure, most significant first: each
+// position shows a digit and the next one, offset by their roll (−1 … 1, 0
+// when standing; the old digit rolls up and out). A higher digit turns only
+// while the lower part passes its last unit.
+struct RollingGlyph {
+    int digit = 0;
+    float offset = 0;
+};
+// Digits shown for a figure: 1 below 9.5, 2 below 99.5, else 3.
+int figureDigitCount(double value);
+std::vector<std::vector<RollingGlyph>> rollingDigits(double value);
+
 struct Draw {
     using PSO = std::shared_ptr<platform::gpu::RenderPipelineState>;
 
@@ -120,6 +132,26 @@ struct Draw {
                   float opacity) const;
     void slantedLitPanel(const LitMaterial& material, float x0, float x1, float top, float bottom, float opacity,
                          float slant, float offsetX, float offsetY, float opacityFactor) const;
+
+    // Moment-card pieces (draw_moment_pieces.cpp). A soft shadow of a rounded
+    // rectangle centred at (cx, cy) with half extents (halfWidth, halfHeight),
+    // on a quad grown by 3σ + 6; the colour is premultiplied.
+    void roundedShadow(float cx, float cy, float halfWidth, float halfHeight, float radius, float sigma,
+                       OverlayColor color) const;
+    // One playing card of the atlas, width × 432/512 tall, squeezed by
+    // |cos(π·flip)|; its back from flip 0.5 on. A code that does not parse
+    // draws nothing while the face would show.
+    void card(const std::string& code, float cx, float cy, float width, float flip, float opacity, float dim) const;
+    // A word slammed on as a tilted rubber stamp: lands from 2.6 times its
+    // size over 0.2 s and fades in over 0.06 s from elapsed 0.
+    void stamp(const std::string& word, float cx, float cy, float size, OverlayColor first, OverlayColor second,
+               double elapsed, float opacity) const;
+
+    // A percentage figure: the prefix, the value clamped to 0..100 in rolling
+    // digits and "%" at half the size, aligned about x (0 left, 1 centre,
+    // 2 right) on the baseline; the leader takes the skin's plate gradient.
+    void rollingFigure(int alignment, bool leader, std::uint32_t color, const std::string& prefix, double value,
+                       float x, float baselineY, float size, float opacity, float scale, float pop) const;
 
     // A text sprite (see text_sprites.cpp for the looks).
     std::optional<TextRenderer::CachedGlyph> makeTextSprite(const std::string& text, std::uint32_t color,

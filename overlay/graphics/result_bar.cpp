@@ -149,7 +149,7 @@ void drawResultSegments(const std::vector<HandResultWording::Segment>& segments,
 void drawResultBar(const HandResultWording& wording, const HandResult& result, const FinalResultsPalette& palette,
                    TextRenderer& text, const ResultFrameCanvas& canvas, const CardAtlas* atlas,
                    OverlayAvatarCache* avatars, FrameRect bar, float s) {
-    const HandResult::Outcome outcome = result.outcome();
+    const HandResult::Outcome outcome = result.outcome;
     const auto [main, fade] = resultBarColors(outcome, palette);
     const float L = bar.x + 30 * s, R = bar.x + bar.width - 30 * s;
     const float y1 = bar.y + 30 * s, y2 = bar.y + 80 * s, y3 = bar.y + 125 * s;

@@ -95,10 +95,21 @@ std::vector<std::string> applyPermutation(const std::vector<std::string>& texts,
     if (permutation.size() != texts.size()) return texts;
     std::vector<std::string> out;
     out.reserve(texts.size());
-    for (std::size_t i : permutation) {
-        if (i >= texts.size()) return texts;
-        out.push_back(texts[i]);
-    }
+    for (std::size_t i : permutation)
+        if (i < texts.size()) out.push_back(texts[i]);
+    return out;
+}
+
+std::vector<std::int64_t> remapCardIndices(const std::vector<std::int64_t>& indices,
+                                           const std::vector<std::size_t>& permutation) {
+    const auto n = std::int64_t(permutation.size());
+    std::vector<std::int64_t> sortedAt(permutation.size(), -1);
+    for (std::int64_t i = 0; i < n; ++i)
+        if (permutation[i] < permutation.size()) sortedAt[permutation[i]] = i;
+    std::vector<std::int64_t> out;
+    for (std::int64_t x : indices)
+        if (x >= 0 && x < n && sortedAt[x] >= 0) out.push_back(sortedAt[x]);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -4,6 +4,7 @@
 // codes that do not read come last in the order given. Codes are trimmed and
 // upper-cased for reading only; the texts themselves are never rewritten.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,15 @@ std::vector<std::size_t> cardSortPermutation(const std::vector<std::string>& cod
 // Puts the codes themselves in card order.
 void sortCardsAsAired(std::vector<std::string>& codes);
 
-// The texts in the permutation's order; the list unchanged when the lengths differ.
+// The texts in the permutation's order, positions outside the list skipped;
+// the list unchanged when the lengths differ.
 std::vector<std::string> applyPermutation(const std::vector<std::string>& texts,
                                           const std::vector<std::size_t>& permutation);
+
+// Positions into the received cards carried over to the same cards after
+// sorting with `permutation`, ascending; positions that map nowhere are dropped.
+std::vector<std::int64_t> remapCardIndices(const std::vector<std::int64_t>& indices,
+                                           const std::vector<std::size_t>& permutation);
 
 // A list of hole-card strings kept in the order in which they air.
 struct HoleCardsAsAired {

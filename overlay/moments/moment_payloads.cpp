@@ -73,25 +73,6 @@ platform::Result<TournamentBubbleBurst, DecodeError> TournamentBubbleBurst::deco
 }
 nlohmann::json TournamentBubbleBurst::encode() const { return fields.json(); }
 
-platform::Result<HandResult, DecodeError> HandResult::decode(const nlohmann::json& value) {
-    return decodeObject<HandResult>(value, "hand_result");
-}
-nlohmann::json HandResult::encode() const { return fields.json(); }
-
-HandResult::Outcome HandResult::outcome() const {
-    const auto& json = fields.json();
-    if (!json.is_object()) return Outcome::win;
-    const auto at = json.find("outcome");
-    if (at == json.end() || !at->is_string()) return Outcome::win;
-    const auto& raw = at->get_ref<const std::string&>();
-    static const std::pair<const char*, Outcome> kRaw[] = {
-        {"win", Outcome::win},           {"chop", Outcome::chop},           {"split", Outcome::split},
-        {"uncontested", Outcome::uncontested}, {"cancelled", Outcome::cancelled}, {"none", Outcome::waiting}};
-    for (const auto& [text, outcome] : kRaw)
-        if (raw == text) return outcome;
-    return Outcome::win;
-}
-
 const std::vector<std::string>& supportedOverlayLanguages() {
     static const std::vector<std::string> languages{"en", "es", "pt-BR", "fr", "de", "it", "ru", "ja", "ko", "zh-Hans"};
     return languages;

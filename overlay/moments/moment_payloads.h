@@ -1,8 +1,8 @@
 #pragma once
 // Payload records of the overlay's moments that the game state carries whole:
 // the outs of the seats, the tournament's paid places, cash-outs and bubble
-// burst, and the result of the last hand. Members that only the moment
-// graphics read are kept as the backend sent them.
+// burst (the result of the last hand is in hand_result.h). Members that only
+// the moment graphics read are kept as the backend sent them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 
 #include "core/game/decode_error.h"
 #include "core/game/json_value.h"
+#include "overlay/moments/hand_result.h"
 #include "platform/result.h"
 
 // The outs of each seat on one board: the cards still to come that would give
@@ -61,26 +62,6 @@ struct TournamentBubbleBurst {
     static platform::Result<TournamentBubbleBurst, DecodeError> decode(const nlohmann::json& value);
     nlohmann::json encode() const;
     friend bool operator==(const TournamentBubbleBurst&, const TournamentBubbleBurst&) = default;
-};
-
-// The result of a finished hand; fails when the value is not an object.
-struct HandResult {
-    // How the hand ended; the raw value of waiting is "none".
-    enum class Outcome { win, chop, split, uncontested, cancelled, waiting };
-    // One player shown with the result: best hand and low hand per board.
-    struct Player {
-        std::string name;
-        std::vector<std::string> hands, lows;
-    };
-
-    JsonValue fields;
-
-    // The "outcome" member; a missing or unknown value reads as win.
-    Outcome outcome() const;
-
-    static platform::Result<HandResult, DecodeError> decode(const nlohmann::json& value);
-    nlohmann::json encode() const;
-    friend bool operator==(const HandResult&, const HandResult&) = default;
 };
 
 // The overlay's language codes: "en" and those of its string table.

@@ -279,9 +279,14 @@ bool NativeOverlayRenderer::buildPipelines(const Options& options) {
         if (auto made = device.makeComputePipelineState(*function)) comparePSO = *made;
     const bool gammaDownsample = switchOn("FC_OVERLAY_GAMMA_DOWNSAMPLE");
     if (!gammaDownsample && context->renderWidth == 2 * context->presentWidth() &&
-        context->renderHeight == 2 * context->presentHeight())
+        context->renderHeight == 2 * context->presentHeight()) {
         if (auto function = library->makeFunction("linearLightDownsample2x"))
             if (auto made = device.makeComputePipelineState(*function)) linearDownsamplePSO = *made;
+        RenderPipelineDescriptor d =
+            describe("NativeOverlay.LinearLightDownsample", "quadVertex", "linearLightDownsampleFragment");
+        d.colorAttachment.blendingEnabled = false;
+        linearDownsampleFragmentPSO = make(d);
+    }
     return true;
 }
 

@@ -156,6 +156,8 @@ public:
     std::shared_ptr<platform::gpu::SamplerState> linearSampler;
     std::unique_ptr<platform::gpu::BilinearScaler> mpsDownscaler;
     std::shared_ptr<platform::gpu::ComputePipelineState> linearDownsamplePSO, comparePSO;
+    // The linear-light downsample as a fragment pass, preferred when made.
+    PSO linearDownsampleFragmentPSO;
 
     // Frame thread only, from here to the snapshot fields.
     std::unique_ptr<Animator> animator;

@@ -482,16 +482,7 @@ void supernovaFallInFragment() {
 )GLSL";
 
 constexpr std::string_view kKernelBody = R"GLSL(
-#ifdef FC_COMPUTE
-layout(local_size_x = 32, local_size_y = 8) in;
-layout(binding = 0) uniform sampler2D fcKernelTexture0;
-layout(binding = 1) uniform sampler2D fcKernelTexture1;
-layout(rgba8, binding = 1) writeonly uniform highp image2D fcKernelOutput1;
-layout(std140, binding = FC_BUFFER_0) uniform DownsampleOrigin { uvec2 origin; } fcOrigin;
-layout(std140, binding = FC_BUFFER_1) uniform DownsampleLimit { uvec2 limit; } fcLimit;
-layout(std140, binding = FC_BUFFER_2) uniform DownsampleCarry { uint carry; } fcCarry;
-layout(std430, binding = 0) buffer CompareCounter { uint differing; } fcCompareCounter;
-
+#if defined(FC_COMPUTE) || defined(FC_FRAGMENT)
 float fcDecodeSRGB(float c) { return c > 0.04045 ? pow((c + 0.055) / 1.055, 2.4) : c / 12.92; }
 float fcEncodeSRGB(float c) {
     c = clamp(c, 0.0, 1.0);
@@ -500,19 +491,13 @@ float fcEncodeSRGB(float c) {
 vec3 fcDecodeSRGB3(vec3 c) { return vec3(fcDecodeSRGB(c.r), fcDecodeSRGB(c.g), fcDecodeSRGB(c.b)); }
 vec3 fcEncodeSRGB3(vec3 c) { return vec3(fcEncodeSRGB(c.r), fcEncodeSRGB(c.g), fcEncodeSRGB(c.b)); }
 
-void linearLightDownsample2x() {
-    uvec2 gid = gl_GlobalInvocationID.xy + fcOrigin.origin;
-    if (gid.x >= fcLimit.limit.x || gid.y >= fcLimit.limit.y) return;
-    bool carry = fcCarry.carry != 0u;
-    vec4 texels[4];
-    for (int i = 0; i < 4; ++i) texels[i] = texelFetch(fcKernelTexture0, ivec2(gid * 2u) + ivec2(i & 1, i >> 1), 0);
-    // Four equal texels (most of an overlay: empty or flat) average to
-    // themselves in any light; only mixed blocks pay for the conversions.
+// The 2:1 average in linear light of one 2x2 block of premultiplied texels;
+// with carry, light beyond the coverage (rgb above alpha) is added with a
+// soft knee instead of being clipped.
+vec4 fcLinearLightAverage(vec4 texels[4], bool carry) {
     if (!carry && all(equal(texels[0], texels[1])) && all(equal(texels[0], texels[2])) &&
-        all(equal(texels[0], texels[3]))) {
-        imageStore(fcKernelOutput1, ivec2(gid), texels[0]);
-        return;
-    }
+        all(equal(texels[0], texels[3])))
+        return texels[0];  // a flat block averages to itself in any light
     vec3 light = vec3(0.0);
     vec3 freeLight = vec3(0.0);
     float alpha = 0.0;
@@ -524,19 +509,45 @@ void linearLightDownsample2x() {
             alpha += c.a;
         }
     }
-    vec4 result;
-    if (!carry) {
-        result = alpha <= 0.0 ? vec4(0.0) : vec4(fcEncodeSRGB3(light / alpha) * alpha / 4.0, alpha / 4.0);
-    } else {
-        float a = alpha / 4.0;
-        vec3 body = alpha > 0.0 ? fcEncodeSRGB3(light / alpha) * a : vec3(0.0);
-        vec3 fl = fcEncodeSRGB3(freeLight / 4.0);
-        vec3 room = max(1.0 - body, 0.02);
-        vec3 knee = 0.85 * room;
-        vec3 over = max(fl - knee, 0.0);
-        result = vec4(body + min(fl, knee) + (room - knee) * (1.0 - exp(-over / (room - knee))), a);
-    }
-    imageStore(fcKernelOutput1, ivec2(gid), result);
+    if (!carry) return alpha <= 0.0 ? vec4(0.0) : vec4(fcEncodeSRGB3(light / alpha) * alpha / 4.0, alpha / 4.0);
+    float a = alpha / 4.0;
+    vec3 body = alpha > 0.0 ? fcEncodeSRGB3(light / alpha) * a : vec3(0.0);
+    vec3 fl = fcEncodeSRGB3(freeLight / 4.0);
+    vec3 room = max(1.0 - body, 0.02);
+    vec3 knee = 0.85 * room;
+    vec3 over = max(fl - knee, 0.0);
+    return vec4(body + min(fl, knee) + (room - knee) * (1.0 - exp(-over / (room - knee))), a);
+}
+#endif
+
+#ifdef FC_FRAGMENT
+// The same downsample as a fragment pass over the destination (the source
+// is fragment texture 0, the carry flag the vertex colour's red): on the
+// software rasteriser it runs about three times faster than the compute path.
+void linearLightDownsampleFragment() {
+    ivec2 p = ivec2(gl_FragCoord.xy) * 2;
+    vec4 texels[4];
+    for (int i = 0; i < 4; ++i) texels[i] = texelFetch(fcTexture0, p + ivec2(i & 1, i >> 1), 0);
+    fragColor = fcLinearLightAverage(texels, vColor.r > 0.5);
+}
+#endif
+
+#ifdef FC_COMPUTE
+layout(local_size_x = 32, local_size_y = 8) in;
+layout(binding = 0) uniform sampler2D fcKernelTexture0;
+layout(binding = 1) uniform sampler2D fcKernelTexture1;
+layout(rgba8, binding = 1) writeonly uniform highp image2D fcKernelOutput1;
+layout(std140, binding = FC_BUFFER_0) uniform DownsampleOrigin { uvec2 origin; } fcOrigin;
+layout(std140, binding = FC_BUFFER_1) uniform DownsampleLimit { uvec2 limit; } fcLimit;
+layout(std140, binding = FC_BUFFER_2) uniform DownsampleCarry { uint carry; } fcCarry;
+layout(std430, binding = 0) buffer CompareCounter { uint differing; } fcCompareCounter;
+
+void linearLightDownsample2x() {
+    uvec2 gid = gl_GlobalInvocationID.xy + fcOrigin.origin;
+    if (gid.x >= fcLimit.limit.x || gid.y >= fcLimit.limit.y) return;
+    vec4 texels[4];
+    for (int i = 0; i < 4; ++i) texels[i] = texelFetch(fcKernelTexture0, ivec2(gid * 2u) + ivec2(i & 1, i >> 1), 0);
+    imageStore(fcKernelOutput1, ivec2(gid), fcLinearLightAverage(texels, fcCarry.carry != 0u));
 }
 
 void overlayCompare() {
@@ -575,7 +586,7 @@ const std::vector<std::string>& overlayShaderEntryNames() {
         "texturedRoundedClipFragment", "texturedDimFragment", "sdfRoundedRectFragment", "sdfPlateFragment",
         "sdfPlateStyledFragment", "diagHatchFragment", "breakGradeFragment", "shadowRoundedRectFragment",
         "neonRingFragment", "equityRingFragment", "supernovaFallInFragment", "linearLightDownsample2x",
-        "overlayCompare"};
+        "linearLightDownsampleFragment", "overlayCompare"};
     return names;
 }
 

@@ -137,10 +137,41 @@ void NativeOverlayRenderer::downsampleToPresent(CommandBuffer& commandBuffer, co
         }
         return;
     }
+    const std::int64_t dw = destination->width(), dh = destination->height();
+    std::vector<std::array<std::int64_t, 4>> regions;
+    if (!damage)
+        regions.push_back({0, 0, dw, dh});
+    else
+        for (const auto& rect : *damage) regions.push_back(presentRegion(rect));
+    const bool halves = source->width() == 2 * destination->width() && source->height() == 2 * destination->height();
+    const std::uint32_t carry = downsampleCarriesLight ? 1 : 0;
+
+    if (halves && linearDownsampleFragmentPSO) {
+        RenderPassDescriptor pass;
+        pass.colorAttachment = {destination, 0, damage ? LoadAction::load : LoadAction::dontCare, StoreAction::store,
+                                {0, 0, 0, 0}};
+        if (auto real = commandBuffer.makeRenderCommandEncoder(pass)) {
+            real->label = "NativeOverlay.LinearLightDownsample";
+            const float w = float(dw), h = float(dh), c = float(carry);
+            const float v[6][8] = {{0, 0, 0, 0, c, 0, 0, 0}, {w, 0, 0, 0, c, 0, 0, 0}, {0, h, 0, 0, c, 0, 0, 0},
+                                   {w, 0, 0, 0, c, 0, 0, 0}, {w, h, 0, 0, c, 0, 0, 0}, {0, h, 0, 0, c, 0, 0, 0}};
+            const float size[2] = {w, h};
+            real->setRenderPipelineState(linearDownsampleFragmentPSO);
+            real->setFragmentTexture(source, 0);
+            real->setVertexBytes(v, sizeof v, 0);
+            real->setVertexBytes(size, sizeof size, 1);
+            for (const auto& [x, y, width, height] : regions) {
+                if (width <= 0 || height <= 0) continue;
+                real->setScissorRect(ScissorRect{x, y, std::min(dw, x + width) - x, std::min(dh, y + height) - y});
+                real->drawPrimitives(PrimitiveType::triangle, 0, 6);
+            }
+            real->endEncoding();
+            return;
+        }
+    }
+
     std::unique_ptr<ComputeCommandEncoder> compute;
-    if (linearDownsamplePSO && source->width() == 2 * destination->width() &&
-        source->height() == 2 * destination->height())
-        compute = commandBuffer.makeComputeCommandEncoder();
+    if (linearDownsamplePSO && halves) compute = commandBuffer.makeComputeCommandEncoder();
     if (!compute) {
         mpsDownscaler->encode(commandBuffer, source, destination);
         return;
@@ -149,14 +180,7 @@ void NativeOverlayRenderer::downsampleToPresent(CommandBuffer& commandBuffer, co
     compute->setComputePipelineState(linearDownsamplePSO);
     compute->setTexture(source, 0);
     compute->setTexture(destination, 1);
-    const std::uint32_t carry = downsampleCarriesLight ? 1 : 0;
     compute->setBytes(&carry, sizeof carry, 2);
-    const std::int64_t dw = destination->width(), dh = destination->height();
-    std::vector<std::array<std::int64_t, 4>> regions;
-    if (!damage)
-        regions.push_back({0, 0, dw, dh});
-    else
-        for (const auto& rect : *damage) regions.push_back(presentRegion(rect));
     for (const auto& [x, y, width, height] : regions) {
         if (width <= 0 || height <= 0) continue;
         const std::uint32_t origin[2] = {std::uint32_t(x), std::uint32_t(y)};

@@ -21,7 +21,9 @@ using graphics_test::Target;
 using namespace platform::gpu;
 
 HandResult resultWith(const char* outcome) {
-    return HandResult{JsonValue(nlohmann::json{{"outcome", outcome}})};
+    HandResult result;
+    result.outcome = handResultOutcome(nlohmann::json(outcome));
+    return result;
 }
 
 HandResultWording oneWinner() {

@@ -66,7 +66,9 @@ TEST(ResultFrameKit, Wording) {
 }
 
 TEST(ResultFrameKit, OutcomeOfAResult) {
-    auto outcome = [](const char* json) { return HandResult{JsonValue(nlohmann::json::parse(json))}.outcome(); };
+    auto outcome = [](const char* json) {
+        return handResultOutcome(nlohmann::json::parse(json).value("outcome", nlohmann::json()));
+    };
     EXPECT_EQ(outcome(R"({"outcome":"chop"})"), HandResult::Outcome::chop);
     EXPECT_EQ(outcome(R"({"outcome":"none"})"), HandResult::Outcome::waiting);
     EXPECT_EQ(outcome(R"({"outcome":"waiting"})"), HandResult::Outcome::win);  // not a raw value

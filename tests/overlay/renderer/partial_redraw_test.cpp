@@ -136,3 +136,29 @@ TEST(NativeOverlayRendererPartialRedraw, PresentRegionHalvesEachEdge) {
     EXPECT_EQ(NativeOverlayRenderer::presentRegion({8, 12, 40, 4}), (std::array<std::int64_t, 4>{4, 6, 20, 2}));
     EXPECT_EQ(NativeOverlayRenderer::presentRegion({4, 4, 1, 1}), (std::array<std::int64_t, 4>{2, 2, 0, 0}));
 }
+
+TEST(NativeOverlayRendererPartialRedraw, FragmentAndComputeDownsamplesAgree) {
+    auto renderer = stillRenderer([](NativeOverlayRenderer& r, OverlayEncoder& e) {
+        solidQuad(r, e, 100.25f, 100.5f, {0, 0, 0.5f, 0.5f});  // edges across texel blocks: mixed blocks
+        solidQuad(r, e, 130.75f, 120.25f, {0.3f, 0.6f, 0, 0.6f});
+        solidQuad(r, e, 900, 500, {1, 1, 1, 1});
+    });
+    if (!renderer) GTEST_SKIP() << "no overlay renderer (no GPU context)";
+    if (!renderer->linearDownsampleFragmentPSO || !renderer->linearDownsamplePSO)
+        GTEST_SKIP() << "one of the downsample pipelines is missing";
+    auto& present = *renderer->context->presentPixelBuffer;
+    renderer->tick(true);
+    const auto viaFragment = overlay_test::readSurface(present);
+    renderer->linearDownsampleFragmentPSO = nullptr;
+    renderer->tick(true);
+    const auto viaCompute = overlay_test::readSurface(present);
+    int worst = 0, drawn = 0;
+    for (int y = 0; y < viaCompute.height; ++y)
+        for (int x = 0; x < viaCompute.width; ++x) {
+            const auto a = overlay_test::pixel(viaFragment, x, y), b = overlay_test::pixel(viaCompute, x, y);
+            if (b[3] > 0) ++drawn;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    EXPECT_GT(drawn, 3 * 90 * 90);
+    EXPECT_LE(worst, 1);
+}
