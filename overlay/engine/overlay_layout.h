@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model/game_mode.h"
+#include "overlay/engine/name_fit.h"
 
 struct LayoutPoint {
     float x = 0, y = 0;
@@ -100,10 +101,3 @@ struct OverlayColor;
 // The top and bottom colours of an action pill (idle kinds take the current skin's).
 std::pair<OverlayColor, OverlayColor> actionPillColors(ActionKind kind);
 
-namespace TextFit {
-struct NameFit {
-    std::string text;
-    float scale = 1;
-    friend bool operator==(const NameFit&, const NameFit&) = default;
-};
-}  // namespace TextFit

@@ -10,13 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace TextFit {
-struct NameFit {
-    std::string text;
-    float scale = 1;
-    friend bool operator==(const NameFit&, const NameFit&) = default;
-};
-}  // namespace TextFit
+#include "overlay/engine/name_fit.h"
 
 // The sports look's title face.
 inline constexpr std::string_view kTitleFontName = "FeltcastDrive-TitleBold";

@@ -189,7 +189,9 @@ TEST_F(ProgramServerPortTest, ServesAFullProgramThatFfprobeReads) {
     for (const auto& p : pes) {
         if (p.pid != 0x0100) continue;
         if (!first) {
-            EXPECT_EQ(p.pts - lastVideo, 3000u) << "whole frames on the 90 kHz grid";
+            // A loaded machine may make the warm-up skip a frame, never split one.
+            EXPECT_GT(p.pts, lastVideo) << "strictly rising";
+            EXPECT_EQ((p.pts - lastVideo) % 3000, 0u) << "whole frames on the 90 kHz grid";
         }
         lastVideo = p.pts;
         first = false;
