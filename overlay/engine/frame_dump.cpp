@@ -39,6 +39,10 @@ FrameDumpPaths FrameDumpPaths::standard() {
     return {folder, folder / "zivud-overlay-dump-trigger", folder / "zivud-overlay-frame.png"};
 }
 
+platform::Result<void, std::string> prepareFrameDumpFolder(const FrameDumpPaths& paths) {
+    return ensureSafeFolder(paths.folder);
+}
+
 DumpTrigger checkDumpTrigger(const FrameDumpPaths& paths) {
     struct stat st {};
     if (lstat(paths.trigger.c_str(), &st) != 0) return DumpTrigger::absent;

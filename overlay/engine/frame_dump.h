@@ -21,6 +21,9 @@ struct FrameDumpPaths {
 
 enum class DumpTrigger { absent, present, refused };
 
+// Makes the folder (0700, ours, not a link) so an operator can place the
+// trigger in it.
+platform::Result<void, std::string> prepareFrameDumpFolder(const FrameDumpPaths& paths);
 // Looks at the trigger without following a link.
 DumpTrigger checkDumpTrigger(const FrameDumpPaths& paths);
 // Writes the surface's current frame as the PNG file.

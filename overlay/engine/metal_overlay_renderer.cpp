@@ -67,6 +67,12 @@ bool MetalOverlayRenderer::start() {
         nativeHost->renderingPaused = true;
         nativeHost->displayLink->pause();
     }
+    if (auto folder = overlay::engine::prepareFrameDumpFolder(dumpPaths); folder) {
+        Log::write(Log::general, "[MetalOverlay] frame dump: create " + dumpPaths.trigger.string() + " to write " +
+                                     dumpPaths.frame.string(), Log::Level::default_);
+    } else {
+        Log::write(Log::general, "[MetalOverlay] frame dump unavailable: " + folder.error(), Log::Level::warning);
+    }
     timerAlive_ = std::make_shared<bool>(true);
     scheduleNextTick();
     isRunning = true;

@@ -43,7 +43,9 @@ TEST_F(FrontObjectTest, StartsFeedsDumpsOnRequestAndStops) {
     EXPECT_NE(front->lastPerfLine.find("[Perf/shorts-preview] fps="), std::string::npos) << front->lastPerfLine;
     EXPECT_NE(front->lastPerfLine.find("paced=clock"), std::string::npos);
 
-    fs::create_directories(folder);
+    // Made at start, owner only, so an operator can place the trigger.
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
     std::ofstream(paths.trigger) << "1";
     for (int i = 2; i < 30; ++i) front->stateTick();  // ticks 2 to 29
     EXPECT_FALSE(fs::exists(paths.frame));  // polled on every 30th tick only
