@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "overlay/engine/lit_engine.h"
 #include "overlay/graphics/draw.h"
@@ -28,7 +30,12 @@ struct Recording {
         d.s = 1;
     }
     ~Recording() {
-        if (target) LitEngine::installShared(*target->ctx->device, {});
+        if (!target) return;
+        // Glyphs asked for without waiting are made on a worker: let them
+        // finish before the context goes and the process exits under them.
+        for (int i = 0; i < 500 && target->text->hasPendingWork(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        LitEngine::installShared(*target->ctx->device, {});
     }
     std::vector<QuadVertex> vertices(size_t i) const {
         const auto& bytes = enc->draws.at(i).vertexBytes.at(0);
