@@ -51,23 +51,21 @@ void Application::bringUpEngine() {
     const std::string port = std::to_string(options_.backend.port);
     logStartup("Data root: " + core::ProjectPaths::dataRoot().string());
     logStartup("Starting the backend engine on port " + port);
+    // Without an engine the program still goes out; the operator is told why.
+    const auto carryOnWithoutEngine = [this](const std::string& what) {
+        if (stopping_) return;
+        logStartup("❌ " + what + " (" + launcher_->backendStatus.get().text() +
+                       "). Feltcast keeps running without a game feed; quit with Ctrl-C.",
+                   Log::Level::error);
+        startProgramOnMain();
+    };
     if (!launcher_->start()) {
-        if (!stopping_) {
-            logStartup("❌ The backend engine could not be started (" + launcher_->backendStatus.get().text() +
-                           "). Feltcast keeps running without a game feed; quit with Ctrl-C.",
-                       Log::Level::error);
-            startProgramOnMain();
-        }
+        carryOnWithoutEngine("The backend engine could not be started");
         return;
     }
     logStartup("Backend engine launched; waiting for its health at http://127.0.0.1:" + port + "/health");
     if (!launcher_->waitForHealth()) {
-        if (!stopping_) {
-            logStartup("❌ The backend engine's health was never seen (" + launcher_->backendStatus.get().text() +
-                           "). Feltcast keeps running without a game feed; quit with Ctrl-C.",
-                       Log::Level::error);
-            startProgramOnMain();
-        }
+        carryOnWithoutEngine("The backend engine's health was never seen");
         return;
     }
     logStartup("Backend engine healthy; connecting the game feed");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/video/program_bench_frames.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/surface/surface.h"
 #include "video/codecs/encoder/hevc_stream_track.h"
@@ -18,24 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kFps = 30;
-constexpr int kPatternFrames = 8;
-
-std::shared_ptr<platform::surface::Surface> pattern(int frame) {
-    auto surface = *platform::surface::Surface::create(kWidth, kHeight, platform::surface::PixelFormat::bgra);
-    std::uint8_t* p = surface->beginWrite();
-    const std::size_t stride = surface->plane(0).bytesPerRow;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* px = p + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
-            px[0] = static_cast<std::uint8_t>(x + frame * 4);
-            px[1] = static_cast<std::uint8_t>(y + frame * 2);
-            px[2] = static_cast<std::uint8_t>((x ^ y) + frame);
-            px[3] = 255;
-        }
-    surface->endWrite();
-    return surface;
-}
+using namespace program_bench;
 
 // A broadcast overlay: clear, with an opaque lower-third panel.
 std::shared_ptr<platform::image::BgraImage> overlayImage() {
@@ -49,21 +33,6 @@ std::shared_ptr<platform::image::BgraImage> overlayImage() {
             px[0] = 40, px[1] = 30, px[2] = 20, px[3] = 255;
         }
     return image;
-}
-
-std::unique_ptr<video::VideoCompressionSession> programSession(video::VideoCompressionSession::OutputHandler handler) {
-    auto session = *video::VideoCompressionSession::create(kWidth, kHeight, video::VideoCodec::h264, std::move(handler));
-    session->setRealTime(true);
-    session->setProfileHigh();
-    session->setExpectedFrameRate(kFps);
-    session->setMaxKeyFrameInterval(60);
-    session->setAllowFrameReordering(false);
-    session->setAverageBitRate(6'000'000);
-    session->setDataRateLimits(7'000'000 / 8, 1.0);
-    session->setQuality(0.95);
-    session->setColorBT709();
-    session->prepareToEncodeFrames();
-    return session;
 }
 
 void outputTick(benchmark::State& state, bool gpu) {
@@ -100,7 +69,7 @@ void outputTick(benchmark::State& state, bool gpu) {
         session->encodeFrame(*frame, video::MediaTime::make(n * (90000 / kFps), 90000), n % 60 == 0);
     });
     std::vector<PixelBufferRef> frames;
-    for (int i = 0; i < kPatternFrames; ++i) frames.push_back(pattern(i));
+    for (int i = 0; i < kPatternFrames; ++i) frames.push_back(patternFrame(i));
 
     for (auto _ : state) {
         compositor->setLatestVideoBufferForTest(frames[static_cast<std::size_t>(n % kPatternFrames)]);
