@@ -9,6 +9,7 @@
 
 #include "overlay/engine/metal_render_context.h"
 #include "overlay/engine/text_renderer.h"
+#include "bench/process_cpu.h"
 #include "overlay/renderer/native_overlay_renderer.h"
 
 namespace {
@@ -21,6 +22,15 @@ void pushQuad(std::vector<Vertex>& out, float x0, float y0, float x1, float y1, 
     auto v = [&](float x, float y, float u, float w) { return Vertex{x, y, u, w, r * a, g * a, b * a, a}; };
     out.insert(out.end(), {v(x0, y0, 0, 0), v(x1, y0, 1, 0), v(x0, y1, 0, 1), v(x1, y0, 1, 0), v(x1, y1, 1, 1),
                            v(x0, y1, 0, 1)});
+}
+
+// The ticks, with the whole process's CPU per frame beside the wall time:
+// most of a frame's work runs on the rasteriser's threads.
+void runTicks(benchmark::State& state, NativeOverlayRenderer& renderer, bool force) {
+    const double cpu = processCpuSeconds();
+    for (auto _ : state) renderer.tick(force);
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpu) * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 std::shared_ptr<NativeOverlayRenderer> makeRenderer(int supersample, NativeOverlayRenderer::Options options = {}) {
@@ -68,7 +78,7 @@ struct BusyScene {
 void BM_EmptyOverlayFullRedraw(benchmark::State& state) {
     auto renderer = makeRenderer(int(state.range(0)));
     if (!renderer) return state.SkipWithError("no overlay renderer (no GPU context)");
-    for (auto _ : state) renderer->tick(true);
+    runTicks(state, *renderer, true);
     renderer->teardown();
 }
 
@@ -87,7 +97,7 @@ void BM_BusyOverlayFullRedraw(benchmark::State& state) {
         if (!glyph) return state.SkipWithError("a text sprite could not be made (font missing?)");
         scene->glyphs.push_back(*glyph);
     }
-    for (auto _ : state) renderer->tick(true);
+    runTicks(state, *renderer, true);
     renderer->teardown();
 }
 
@@ -100,7 +110,7 @@ void BM_BusyOverlayUnchangedFrame(benchmark::State& state) {
     if (!renderer) return state.SkipWithError("no overlay renderer (no GPU context)");
     renderer->renderingPaused = false;  // unforced ticks run; the clock stays paused
     renderer->tick(true);
-    for (auto _ : state) renderer->tick(false);
+    runTicks(state, *renderer, false);
     renderer->teardown();
 }
 

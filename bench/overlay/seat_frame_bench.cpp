@@ -9,6 +9,7 @@
 
 #include "overlay/engine/metal_render_context.h"
 #include "overlay/engine/text_renderer.h"
+#include "bench/process_cpu.h"
 #include "overlay/renderer/native_overlay_renderer.h"
 
 namespace {
@@ -61,11 +62,15 @@ void BM_NineSeatDoubleBoardFrame(benchmark::State& bench) {
     }
     auto& present = *renderer->context->presentPixelBuffer;
     std::vector<std::uint8_t> pixels(present.frameBytes());
+    const double cpu = processCpuSeconds();
     for (auto _ : bench) {
         renderer->tick(true);  // forced: the whole target is redrawn
         present.copyFrame(pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
+    // The whole process's CPU per frame: most of it is the rasteriser's threads.
+    bench.counters["process_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpu) * 1e3, benchmark::Counter::kAvgIterations);
     renderer->teardown();
 }
 

@@ -10,6 +10,7 @@
 #include "core/services/log.h"
 #include "core/services/self_test_run.h"
 #include "overlay/engine/draw_list_diff.h"
+#include "overlay/renderer/draw_coverage.h"
 #include "overlay/renderer/native_overlay_renderer.h"
 
 using namespace platform::gpu;
@@ -138,37 +139,55 @@ void NativeOverlayRenderer::downsampleToPresent(CommandBuffer& commandBuffer, co
         return;
     }
     const std::int64_t dw = destination->width(), dh = destination->height();
-    std::vector<std::array<std::int64_t, 4>> regions;
-    if (!damage)
-        regions.push_back({0, 0, dw, dh});
-    else
-        for (const auto& rect : *damage) regions.push_back(presentRegion(rect));
     const bool halves = source->width() == 2 * destination->width() && source->height() == 2 * destination->height();
     const std::uint32_t carry = downsampleCarriesLight ? 1 : 0;
+    std::vector<std::array<std::int64_t, 4>> regions;
+    // A whole present of the frame's own target: only the tiles its draws
+    // can touch are filtered; the rest of the cleared target is transparent
+    // black and is cleared in the present texture instead.
+    bool clearOutside = false;
+    if (damage) {
+        for (const auto& rect : *damage) regions.push_back(presentRegion(rect));
+    } else if (auto covered = source == context->renderTexture && halves && linearDownsampleFragmentPSO
+                                  ? overlay::renderer::presentCoverage(lastDraws, double(source->width()),
+                                                                       double(source->height()), dw, dh)
+                                  : std::nullopt) {
+        regions = std::move(*covered);
+        clearOutside = true;
+    } else {
+        regions.push_back({0, 0, dw, dh});
+    }
 
     if (halves && linearDownsampleFragmentPSO) {
         RenderPassDescriptor pass;
-        pass.colorAttachment = {destination, 0, damage ? LoadAction::load : LoadAction::dontCare, StoreAction::store,
-                                {0, 0, 0, 0}};
+        const LoadAction load = damage ? LoadAction::load : clearOutside ? LoadAction::clear : LoadAction::dontCare;
+        pass.colorAttachment = {destination, 0, load, StoreAction::store, {0, 0, 0, 0}};
         if (auto real = commandBuffer.makeRenderCommandEncoder(pass)) {
             real->label = "NativeOverlay.LinearLightDownsample";
-            const float w = float(dw), h = float(dh), c = float(carry);
-            const float v[6][8] = {{0, 0, 0, 0, c, 0, 0, 0}, {w, 0, 0, 0, c, 0, 0, 0}, {0, h, 0, 0, c, 0, 0, 0},
-                                   {w, 0, 0, 0, c, 0, 0, 0}, {w, h, 0, 0, c, 0, 0, 0}, {0, h, 0, 0, c, 0, 0, 0}};
-            const float size[2] = {w, h};
-            real->setRenderPipelineState(linearDownsampleFragmentPSO);
-            real->setFragmentTexture(source, 0);
-            real->setVertexBytes(v, sizeof v, 0);
-            real->setVertexBytes(size, sizeof size, 1);
+            // One quad per region (the carry flag rides in the colour's red).
+            const float c = float(carry);
+            std::vector<std::array<float, 8>> v;
             for (const auto& [x, y, width, height] : regions) {
-                if (width <= 0 || height <= 0) continue;
-                real->setScissorRect(ScissorRect{x, y, std::min(dw, x + width) - x, std::min(dh, y + height) - y});
-                real->drawPrimitives(PrimitiveType::triangle, 0, 6);
+                const float x0 = float(std::clamp<std::int64_t>(x, 0, dw)), y0 = float(std::clamp<std::int64_t>(y, 0, dh));
+                const float x1 = float(std::clamp<std::int64_t>(x + width, 0, dw));
+                const float y1 = float(std::clamp<std::int64_t>(y + height, 0, dh));
+                if (!(x1 > x0) || !(y1 > y0)) continue;
+                for (auto [px, py] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}})
+                    v.push_back({px, py, 0, 0, c, 0, 0, 0});
+            }
+            if (!v.empty()) {
+                const float size[2] = {float(dw), float(dh)};
+                real->setRenderPipelineState(linearDownsampleFragmentPSO);
+                real->setFragmentTexture(source, 0);
+                real->setVertexBytes(v.data(), v.size() * sizeof v[0], 0);
+                real->setVertexBytes(size, sizeof size, 1);
+                real->drawPrimitives(PrimitiveType::triangle, 0, std::uint32_t(v.size()));
             }
             real->endEncoding();
             return;
         }
     }
+    if (clearOutside) regions.assign(1, {0, 0, dw, dh});
 
     std::unique_ptr<ComputeCommandEncoder> compute;
     if (linearDownsamplePSO && halves) compute = commandBuffer.makeComputeCommandEncoder();

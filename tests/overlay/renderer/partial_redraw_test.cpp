@@ -110,6 +110,34 @@ TEST(NativeOverlayRendererPartialRedraw, PartialFramesMatchAFullRedrawOnTheGPU) 
     EXPECT_GT(after.differingTexels - before.differingTexels, 3 * 200 * 200);
 }
 
+// A full redraw filters only the tiles its draws touch: the picture must be
+// the whole-surface downsample, and what an earlier frame drew elsewhere
+// must be gone.
+TEST(NativeOverlayRendererPartialRedraw, FullRedrawsFilterOnlyDrawnTilesAndClearTheRest) {
+    auto movingX = std::make_shared<float>(100);
+    auto renderer = stillRenderer([movingX](NativeOverlayRenderer& r, OverlayEncoder& e) {
+        solidQuad(r, e, *movingX + 0.5f, 100.25f, {0.3f, 0.6f, 0, 0.6f});  // edges inside texel blocks
+        solidQuad(r, e, 1790, 960, {0.9f, 0, 0, 0.9f});                    // across the last tiles
+    });
+    if (!renderer) GTEST_SKIP() << "no overlay renderer (no GPU context)";
+    if (!renderer->comparePSO) GTEST_SKIP() << "no compare kernel";
+    renderer->tick(true);
+    *movingX = 1200;
+    renderer->tick(true);
+    const auto image = overlay_test::readSurface(*renderer->context->presentSurface);
+    EXPECT_EQ(overlay_test::pixel(image, 150, 150)[3], 0);   // the old place is cleared
+    EXPECT_GT(overlay_test::pixel(image, 1250, 150)[3], 100);
+
+    const auto before = NativeOverlayRenderer::partialRedrawTotals();
+    auto buffer = renderer->context->commandQueue->makeCommandBuffer();
+    renderer->verifyPartialRedraw(renderer->lastDraws, *buffer);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    const auto after = NativeOverlayRenderer::partialRedrawTotals();
+    EXPECT_EQ(after.verifiedFrames, before.verifiedFrames + 1);
+    EXPECT_EQ(after.differingTexels, before.differingTexels);
+}
+
 TEST(NativeOverlayRendererPartialRedraw, FirstFrameIsFullThenUnchangedFramesCountUntilTheStatisticsLine) {
     auto renderer = stillRenderer([](NativeOverlayRenderer& r, OverlayEncoder& e) {
         solidQuad(r, e, 10, 10, {1, 1, 1, 1});
