@@ -10,6 +10,7 @@
 #include "overlay/animator/animator_state.h"
 #include "overlay/animator/stinger_choice.h"
 #include "overlay/animator/stinger_pacing.h"
+#include "overlay/graphics/outs_strip_common.h"
 #include "platform/defaults/user_defaults.h"
 
 namespace {
@@ -232,7 +233,7 @@ void Animator::advanceFrame(const RenderState& input, double now, float width, f
     updateBoard(state, toLiveRuns, toBreakRuns, width > height, now);
 
     // 29 to 32. The seat rail and every seat's record.
-    updateSeats(state, now, landscape, toLiveRuns, toBreakRuns, handEndedAfterPayout);
+    updateSeats(state, now, width, height, toLiveRuns, toBreakRuns, handEndedAfterPayout);
     // 33. Entrances wait for seats that are leaving or moving.
     if (holdsEntrancesForRail) releaseRailEntrances(now);
 
@@ -312,12 +313,7 @@ void Animator::updateBreakBookends(const RenderState& state, double now) {
 
 void Animator::feedOutsAndSounds(const RenderState& state, bool landscape, double now) {
     const bool active = isLivePhase(state.handPhase);
-    // The outs strip's feed: the boards, or the one board, and their counts.
-    std::vector<std::vector<std::string>> boards = state.boards;
-    if (boards.empty()) boards.push_back(state.board);
-    std::vector<int> counts;
-    for (const auto& b : boards) counts.push_back(countCards(b));
-    outsTimeline.update(state.outs, active, counts, boards, now);
+    feedOutsTimeline(state, now, outsTimeline);
 
     for (const auto& hit : outsTimeline.takeNewHits()) {
         if (!landscape) continue;

@@ -384,8 +384,8 @@ private:
     void updateBoard(const RenderState& state, bool toLiveRuns, bool toBreakRuns, bool wide, double now);
     void updateBoardGrey(const RenderState& state, bool resultPhase, double now);
     void feedOutsAndSounds(const RenderState& state, bool landscape, double now);
-    void updateSeats(const RenderState& state, double now, bool landscape, bool toLiveRuns, bool toBreakRuns,
-                     bool handEndedAfterPayout);
+    void updateSeats(const RenderState& state, double now, float width, float height, bool toLiveRuns,
+                     bool toBreakRuns, bool handEndedAfterPayout);
     const SeatAnimState* findSeat(std::int64_t seatId) const;
     void sendAwayStatsCards(bool automaticOnly, double now, double exitDuration);
     // Stages the exit of every live show the predicate selects, then reflows.

@@ -129,7 +129,7 @@ std::optional<SlideOutLeftAnimation::Pose> Animator::cardCamHideSlide(double now
 std::array<float, 2> Animator::outsHitShake(std::int64_t seatId, double now) const {
     return outsTimeline.hitShake(seatId, now);
 }
-float Animator::outsHitFlash(std::int64_t seatId, double now) const { return outsTimeline.hitFlash(seatId, now); }
+float Animator::outsHitFlash(std::int64_t seatId, double now) const { return outsTimeline.seatHitGlow(seatId, now); }
 
 std::optional<BadgeEntranceAnimation::Pose> Animator::actionBadgeEntrancePose(std::int64_t seatId, double now) const {
     const auto* seat = findSeat(seatId);

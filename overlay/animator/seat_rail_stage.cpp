@@ -2,12 +2,16 @@
 // seat's record, so every change of a seat plays as an animation.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "overlay/animator/action_trace.h"
 #include "overlay/animator/animator_state.h"
 #include "overlay/animator/rail_seats.h"
+#include "overlay/graphics/rail_layout.h"
+#include "overlay/graphics/seat_grids.h"
+#include "overlay/graphics/sports_seat_card.h"
 
 namespace {
 
@@ -33,6 +37,77 @@ SlideOutDirection exitDirection(bool landscape, int lastVisibleIndex) {
     return !landscape && lastVisibleIndex % 2 != 0 ? SlideOutDirection::right : SlideOutDirection::left;
 }
 
+// Where a rail seat should stand: an abscissa only where the rail has two columns.
+struct RailTarget {
+    float y = 0;
+    std::optional<float> x;
+    float scale = 1;
+};
+
+std::map<std::int64_t, RailTarget> railTargets(const std::vector<SeatInfo>& rail, const RenderState& state,
+                                               float width, float height) {
+    const auto layout = railLayout(int(rail.size()), width, height, state.gameMode, twoCardSeatOffset(state));
+    std::map<std::int64_t, RailTarget> out;
+    for (int i = 0; i < int(rail.size()); ++i) {
+        RailTarget& t = out[rail[i].seatId];
+        t.y = layout.yAt(i);
+        if (layout.columns > 1) t.x = layout.xAt(i);
+        t.scale = layout.scale;
+    }
+    return out;
+}
+
+// When the rail's moves start (from now) and how long they take.
+struct RailMove {
+    double hold = 0;
+    double duration = 0.4;
+};
+
+// A seat that joins stands at its place at once.
+void placeAtOnce(Animator::SeatAnimState& seat, const RailTarget& t) {
+    seat.displayedOriginY = seat.repositionFromY = seat.repositionTargetY = t.y;
+    seat.displayedScale = seat.repositionFromScale = seat.repositionTargetScale = t.scale;
+    seat.displayedOriginYInitialized = seat.displayedScaleInitialized = true;
+    if (t.x) {
+        seat.displayedOriginX = seat.repositionFromX = seat.repositionTargetX = *t.x;
+        seat.displayedOriginXInitialized = true;
+    }
+    seat.repositionStart.reset();
+    seat.repositionDuration = 0;
+}
+
+// A seat that stays moves from where it is shown to a changed target; the
+// ordinate, abscissa and scale share one move.
+void moveToward(Animator::SeatAnimState& seat, const RailTarget& t, const RailMove& move, double now) {
+    const float shownY = seat.displayedOriginYAt(now), shownScale = seat.displayedScaleAt(now),
+                shownX = seat.displayedOriginXAt(now);
+    const bool moves = std::abs(t.y - seat.repositionTargetY) >= 0.5f ||
+                       std::abs(t.scale - seat.repositionTargetScale) >= 0.001f ||
+                       (t.x && std::abs(*t.x - seat.repositionTargetX) >= 0.5f);
+    if (moves) {
+        seat.repositionFromY = shownY, seat.repositionTargetY = t.y;
+        seat.repositionFromScale = shownScale, seat.repositionTargetScale = t.scale;
+        seat.repositionFromX = shownX, seat.repositionTargetX = t.x.value_or(shownX);
+        seat.repositionStart = now + move.hold;
+        seat.repositionDuration = move.duration;
+    }
+    if (!seat.displayedOriginYInitialized) {
+        seat.displayedOriginY = seat.repositionFromY = seat.repositionTargetY = t.y;
+        seat.displayedOriginYInitialized = true;
+    }
+    if (!seat.displayedScaleInitialized) {
+        seat.displayedScale = seat.repositionFromScale = seat.repositionTargetScale = t.scale;
+        seat.displayedScaleInitialized = true;
+    }
+    if (t.x && !seat.displayedOriginXInitialized) {
+        seat.displayedOriginX = seat.repositionFromX = seat.repositionTargetX = *t.x;
+        seat.displayedOriginXInitialized = true;
+    }
+    seat.displayedOriginY = seat.displayedOriginYAt(now);
+    seat.displayedScale = seat.displayedScaleAt(now);
+    if (seat.displayedOriginXInitialized) seat.displayedOriginX = seat.displayedOriginXAt(now);
+}
+
 void flipDown(Animator::SeatAnimState& seat, const std::vector<std::string>& cards, double now) {
     seat.holeCardFlips.clear();
     seat.latchedFoldCards = cards;
@@ -45,19 +120,35 @@ void flipDown(Animator::SeatAnimState& seat, const std::vector<std::string>& car
 
 }  // namespace
 
-void Animator::updateSeats(const RenderState& state, double now, bool landscape, bool toLiveRuns, bool toBreakRuns,
-                           bool handEndedAfterPayout) {
+void Animator::updateSeats(const RenderState& state, double now, float width, float height, bool toLiveRuns,
+                           bool toBreakRuns, bool handEndedAfterPayout) {
+    const bool landscape = width >= height;
     const bool transitionRuns = toLiveRuns || toBreakRuns;
     const auto rail = railSeats(state.seats);
     std::set<std::int64_t> railIds;
     for (const auto& s : rail) railIds.insert(s.seatId);
+    const auto targets = railTargets(rail, state, width, height);
+
+    // A rail that lost a seat waits for it to slide away before closing the gap.
+    RailMove move;
+    if (lastVisibleCount >= 0) {
+        const bool complete =
+            holdsEntrancesForRail
+                ? std::all_of(lastVisibleSeatIds.begin(), lastVisibleSeatIds.end(),
+                              [&](std::int64_t id) { return railIds.count(id) > 0; })
+                : int(rail.size()) >= lastVisibleCount;
+        if (!complete) move = RailMove{1.2, 0.5};
+    }
+    const auto cardSlots = SeatCard::holeCardSlotRects(state.gameMode);
 
     int railIndex = 0;
     std::set<std::int64_t> present;
     for (const auto& info : state.seats) {
         present.insert(info.seatId);
         auto& seat = seatRecord(info.seatId);
-        const bool member = takesPart(info) && railIds.count(info.seatId);
+        const bool member = takesPart(info);
+        const auto found = targets.find(info.seatId);
+        const RailTarget* target = found == targets.end() ? nullptr : &found->second;
 
         // Equity figure: while a transition runs the count waits for its end.
         if (info.winPercentage != seat.lastWinPercentage) {
@@ -89,6 +180,18 @@ void Animator::updateSeats(const RenderState& state, double now, bool landscape,
         const bool folded = info.cards.empty() && seat.lastVisible && before > 0;
         if (folded && !toBreakRuns && !handEndedAfterPayout) flipDown(seat, seat.lastCards, now);
         seat.lastCards = info.cards;
+
+        // Card layout: a change of slots moves the cards, unless their number changes.
+        if (cardSlots != seat.cardLayoutTargets) {
+            if (cardSlots.size() != seat.cardLayoutTargets.size() || cardSlots.empty()) {
+                seat.cardLayoutFrom = cardSlots;
+                seat.cardLayoutStart = 0;
+            } else {
+                seat.cardLayoutFrom = seat.cardLayoutRects(now);
+                seat.cardLayoutStart = now;
+            }
+            seat.cardLayoutTargets = cardSlots;
+        }
 
         // Dead hole cards.
         double flipsEnd = now;
@@ -161,10 +264,13 @@ void Animator::updateSeats(const RenderState& state, double now, bool landscape,
             if (toLiveRuns) seat.seatEntrance.reset();
             else seat.seatEntrance = SeatEntranceAnimation{now, railIndex};
             seat.seatExit.reset();
+            if (target) placeAtOnce(seat, *target);
             seat.lastVisible = true;
         }
         if (member) {
             seat.lastVisibleIndex = railIndex++;
+            // A member without a place on the rail keeps its position and scale.
+            if (target) moveToward(seat, *target, move, now);
         } else if (seat.lastVisible) {
             if (!toBreakRuns && !handEndedAfterPayout)
                 seat.seatExit = SlideOutLeftAnimation{now, 0.5, folded ? 0.7 : 0.0,

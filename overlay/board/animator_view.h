@@ -19,6 +19,9 @@ public:
     float slideRightHump(SeatId id, double now) const override;
     std::array<float, 2> outsHitShake(SeatId id, double now) const override;
     float outsHitGlow(SeatId id, double now) const override;
+    float outsCardGlow(const std::string& code, double now) const override {
+        return animator_.outsTimeline.cardHitGlow(code, now);
+    }
     bool handTransitionShows(float x, float y, float width, float height, double now) const override;
 
     std::optional<std::vector<LayoutRect>> holeCardLayout(SeatId id, const std::vector<LayoutRect>& defaults,

@@ -56,8 +56,10 @@ public:
     std::vector<HeartbeatChange> takeHeartbeatChanges();
     // The seat's shake (points) for 0.6 s after a hit on it.
     std::array<float, 2> hitShake(std::int64_t seatId, double now) const;
-    // The seat's flash, 0 to 1, for 1.8 s after a hit on it.
-    float hitFlash(std::int64_t seatId, double now) const;
+    // The glow, 0 to 1, of the seat's latest hit (up to 1.8 s after it).
+    float seatHitGlow(std::int64_t seatId, double now) const;
+    // The strongest glow of the hits on this board card (matched by key).
+    float cardHitGlow(const std::string& card, double now) const;
     bool isAnimating(double now) const;
 
     // The match key: upper case, a leading "T" read as "10".

@@ -6,6 +6,7 @@
 #include "overlay/animator/animator_state.h"
 #include "overlay/board/board_frame.h"
 #include "overlay/board/seat_hud.h"
+#include "overlay/graphics/rail_layout.h"
 #include "overlay/graphics/seat_grids.h"
 
 namespace overlay::renderer {
@@ -71,18 +72,16 @@ std::vector<SeatPlacement> placeSeats(const RenderState& state, const Animator& 
         std::vector<SeatInfo> active, others;
         for (const auto& seat : list)
             (inState.count(seat.seatId) && shownInHand(seat) ? active : others).push_back(seat);
-        const auto grid = momentColumnsLayout(std::max(1, int(active.size())), state.gameMode, k);
+        const auto grid = railLayout(std::max(1, int(active.size())), W, H, state.gameMode, k);
         for (size_t i = 0; i < active.size(); ++i) {
             const auto id = active[i].seatId;
-            const float x = i % 2 == 0 ? grid.leftColumnX : grid.rightColumnX;
-            const float y = grid.top + float(i / 2) * (grid.rowHeight + grid.rowGap);
-            out.push_back(placed(state, active[i], animator.seatOriginX(id, x, t), animator.seatOriginY(id, y, t),
-                                 animator.seatScale(id, grid.scale, t)));
+            out.push_back(placed(state, active[i], animator.seatOriginX(id, grid.xAt(int(i)), t),
+                                 animator.seatOriginY(id, grid.yAt(int(i)), t), animator.seatScale(id, grid.scale, t)));
         }
         for (const auto& seat : others) {
             const auto id = seat.seatId;
-            auto p = placed(state, seat, animator.seatOriginX(id, grid.leftColumnX, t),
-                            animator.seatOriginY(id, grid.top, t), animator.seatScale(id, grid.scale, t));
+            auto p = placed(state, seat, animator.seatOriginX(id, grid.xAt(0), t),
+                            animator.seatOriginY(id, grid.yAt(0), t), animator.seatScale(id, grid.scale, t));
             p.isActionOn = false;
             out.push_back(std::move(p));
         }
@@ -90,16 +89,11 @@ std::vector<SeatPlacement> placeSeats(const RenderState& state, const Animator& 
     }
 
     const int n = int(list.size());
-    const float gap = n <= 5 ? 0.06f : 0.02f;
-    const float available = std::max(H, 1.0f);
-    const float design = (float(n) + float(n - 1) * gap) * 220 + k;
-    const float s = std::min(0.2f * W / 460, available / design);
-    const float step = 220 * s * (1 + gap);
-    const float top = 4 + k * s;
+    const auto rail = railLayout(n, W, H, state.gameMode, k);
     for (int i = 0; i < n; ++i) {
         const auto id = list[i].seatId;
-        out.push_back(placed(state, list[i], 8, animator.seatOriginY(id, top + float(i) * step, t),
-                             animator.seatScale(id, s, t)));
+        out.push_back(placed(state, list[i], rail.xAt(i), animator.seatOriginY(id, rail.yAt(i), t),
+                             animator.seatScale(id, rail.scale, t)));
     }
     // Seats that left the state while sliding out, below the rail. One that
     // is already on the rail (its snapshot was added above) is not drawn twice.
@@ -109,7 +103,7 @@ std::vector<SeatPlacement> placeSeats(const RenderState& state, const Animator& 
             continue;
         SeatPlacement p;
         p.seat = seat;
-        p.x = 8, p.y = top + float(n + j++) * step, p.scale = s;
+        p.x = rail.xAt(0), p.y = rail.yAt(n + j++), p.scale = rail.scale;
         p.equityTier = rank == 1 ? 0 : rank == 2 ? 1 : 2;
         out.push_back(std::move(p));
     }

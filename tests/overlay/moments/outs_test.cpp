@@ -83,8 +83,8 @@ TEST(OutsTimeline, StripsEnterStayAndLeave) {
     auto hits = t.takeNewHits();
     EXPECT_EQ(hits.size(), 1u);
     EXPECT_TRUE(t.newHits.empty());
-    EXPECT_GT(t.hitFlash(5, 11.3), 0.99f);
-    EXPECT_EQ(t.hitFlash(5, 11.1 + 1.8), 0);
+    EXPECT_GT(t.seatHitGlow(5, 11.3), 0.99f);
+    EXPECT_EQ(t.seatHitGlow(5, 11.1 + 1.8), 0);
     EXPECT_EQ(t.hitShake(5, 11.8)[0], 0);
     t.update(p2, true, count(turn), turn, 11.22);  // exactly at the end: kept
     EXPECT_EQ(t.leaving.size(), 2u);
