@@ -22,14 +22,6 @@ std::string upperAscii(std::string text) {
 
 bool hasName(const std::optional<std::string>& name) { return name && !name->empty(); }
 
-// The plain look's three texts.
-std::optional<TextRenderer::CachedGlyph> nameGlyph(const std::string& name, const Context& ctx) {
-    return paint::plainGlyph(ctx, upperAscii(name), 24, 1.2, kWhite);
-}
-std::optional<TextRenderer::CachedGlyph> countGlyph(const std::string& count, const Context& ctx) {
-    return paint::plainGlyph(ctx, count, 31, 0.5, kWhite);
-}
-
 OverlayColor opaque(OverlayColor c) {
     c.a = 1;
     return c;
@@ -97,6 +89,14 @@ std::optional<TextRenderer::CachedGlyph> headWordSprite(const std::string& word,
     return paint::plainGlyph(ctx, localizeOverlayText(word), 19, 2, packColorARGB32(SkinTheme::current().sheet.gold));
 }
 
+std::optional<TextRenderer::CachedGlyph> headNameGlyph(const std::string& name, const Context& ctx) {
+    return paint::plainGlyph(ctx, upperAscii(name), 24, 1.2, kWhite);
+}
+
+std::optional<TextRenderer::CachedGlyph> headCountGlyph(const std::string& count, const Context& ctx) {
+    return paint::plainGlyph(ctx, count, 31, 0.5, kWhite);
+}
+
 float outsStripHeadWidth(const std::string& word, const std::string& countText,
                          const std::optional<std::string>& name, const Context& ctx) {
     if (ctx.sports) {
@@ -107,9 +107,9 @@ float outsStripHeadWidth(const std::string& word, const std::string& countText,
     }
     float width = 53;
     if (hasName(name))
-        if (auto g = nameGlyph(*name, ctx)) width += float(g->width) + 12;
+        if (auto g = headNameGlyph(*name, ctx)) width += float(g->width) + 12;
     if (auto g = headWordSprite(word, ctx)) width += float(g->width);
-    if (auto g = countGlyph(countText, ctx)) width += float(g->width) + 8;
+    if (auto g = headCountGlyph(countText, ctx)) width += float(g->width) + 8;
     return width;
 }
 
@@ -162,7 +162,7 @@ void drawOutsStripHead(const std::string& word, const std::string& countText, co
         paint::glyphQuad(ctx, g, x0 + (cursor + offsetX) * s, y0 + (centreY - float(g.height) / 2) * s, s, a);
     };
     if (hasName(name))
-        if (auto g = nameGlyph(*name, ctx)) {
+        if (auto g = headNameGlyph(*name, ctx)) {
             place(*g, 24);
             cursor += float(g->width) + 12;
         }
@@ -170,7 +170,7 @@ void drawOutsStripHead(const std::string& word, const std::string& countText, co
         place(*g, 24);
         cursor += float(g->width) + 8;
     }
-    if (auto g = countGlyph(countText, ctx)) place(*g, 25);
+    if (auto g = headCountGlyph(countText, ctx)) place(*g, 25);
 }
 
 }  // namespace OutsStrip

@@ -40,6 +40,11 @@ std::pair<float, float> measureHeadText(const std::string& word, const std::stri
 // The localised word in the skin's gold (19 pt, spacing 2), none while not cached.
 std::optional<TextRenderer::CachedGlyph> headWordSprite(const std::string& word, const Context& ctx);
 
+// The plain look's name (upper-cased) and count glyphs as the head draws
+// them, none while not cached.
+std::optional<TextRenderer::CachedGlyph> headNameGlyph(const std::string& name, const Context& ctx);
+std::optional<TextRenderer::CachedGlyph> headCountGlyph(const std::string& count, const Context& ctx);
+
 // The head's width in design units; glyphs not cached yet count as absent.
 float outsStripHeadWidth(const std::string& word, const std::string& countText,
                          const std::optional<std::string>& name, const Context& ctx);

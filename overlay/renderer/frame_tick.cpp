@@ -19,6 +19,7 @@
 #include "overlay/graphics/telestrator_store.h"
 #include "overlay/renderer/native_overlay_renderer.h"
 #include "overlay/renderer/seat_pass.h"
+#include "overlay/renderer/tank_outs_pass.h"
 
 using namespace platform::gpu;
 
@@ -73,6 +74,7 @@ void NativeOverlayRenderer::drawPasses(const RenderState& state, OverlayEncoder&
     frame.avatars = avatarCache;
     frame.animation = &view;
     overlay::renderer::drawSeats(state, *animator, frame);
+    overlay::renderer::drawTankAndOuts(state, *animator, frame, brandPlateStyledPSO);
     overlay::board::drawPotBar(state, frame);
 }
 
