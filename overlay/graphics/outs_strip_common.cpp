@@ -1,3 +1,4 @@
+#include "overlay/animator/rail_seats.h"
 #include "overlay/graphics/outs_strip_common.h"
 
 #include <algorithm>
@@ -26,13 +27,7 @@ void feedOutsTimeline(const RenderState& state, double now, OutsTimeline& timeli
 
 namespace OutsStrip {
 
-bool isLiveSeat(const SeatInfo& seat) {
-    if (!seat.inHand) return false;
-    if (!seat.cards.empty()) return true;
-    if (!seat.handIsLive) return false;
-    if (seat.hasNoCamera) return seat.showsWithoutCamera;
-    return seat.actedVoluntarily() || seat.actedEarlierThisHand;
-}
+bool isLiveSeat(const SeatInfo& seat) { return isRailSeat(seat); }
 
 void sortSeatsByWinPercentage(std::vector<SeatInfo>& seats) {
     std::stable_sort(seats.begin(), seats.end(),

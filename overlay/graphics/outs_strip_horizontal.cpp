@@ -4,6 +4,7 @@
 
 #include "core/model/render_state.h"
 #include "overlay/animator/animator_state.h"
+#include "overlay/animator/rail_seats.h"
 #include "overlay/graphics/event_title.h"
 #include "overlay/graphics/seat_grids.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 constexpr int kColumns = 10;
 constexpr float kStackGap = 6;  // units between displaced strips
-
-void appendMissing(std::vector<SeatInfo>& list, const std::vector<SeatInfo>& more) {
-    for (const auto& seat : more)
-        if (std::none_of(list.begin(), list.end(), [&](const SeatInfo& s) { return s.seatId == seat.seatId; }))
-            list.push_back(seat);
-}
-
-bool transitionHoldsSeats(const Animator& animator, double now) {
-    const auto& transition = animator.handTransition;
-    return transition && !transition->demo &&
-           transition->direction == HandTransitionAnimation::Direction::toBreak &&
-           now - transition->startTime < StingerTiming::end(transition->stinger);
-}
 
 // The strip's row inside the plate: centred on one board, two rows on two.
 float rowY(float lead, std::int64_t boardIndex) {
@@ -65,15 +53,6 @@ void stackDisplaced(std::vector<Placed>& placed, float limit) {
 
 }  // namespace
 
-std::vector<SeatInfo> railSeats(const RenderState& state, const Animator& animator, double now) {
-    std::vector<SeatInfo> list;
-    for (const auto& seat : state.seats)
-        if (isLiveSeat(seat) || animator.isSeatLeaving(seat.seatId, now)) list.push_back(seat);
-    appendMissing(list, animator.leavingSeatSnapshots(now));
-    if (transitionHoldsSeats(animator, now)) appendMissing(list, animator.wipeHeldSeats);
-    return list;
-}
-
 RailSeatPose railSeatPose(const RenderState& state, const std::vector<SeatInfo>& rail, std::size_t index,
                           const Animator& animator, float width, float height, double now) {
     const float lead = twoCardSeatOffset(state);
@@ -98,7 +77,7 @@ std::vector<Placed> placeOutsStripsHorizontal(const RenderState& state, const Co
     std::vector<Placed> placed;
     const float width = ctx.surfaceSize[0], height = ctx.surfaceSize[1];
     if (!(width > 0) || !(height > 0)) return placed;
-    const auto rail = railSeats(state, animator, now);
+    const auto rail = railSeatsOnAir(state, animator, now);
     if (rail.empty()) return placed;
 
     const auto featured = featuredSeat(animator, now);

@@ -26,12 +26,7 @@ struct Placed {
     StripLayout layout;               // the head and slots as drawn
 };
 
-// The seats on the rail, in rail order: live seats and seats still sliding
-// out or unflipping, then snapshots of departing seats not yet listed, then
-// the seats a hand transition toward the break holds.
-std::vector<SeatInfo> railSeats(const RenderState& state, const Animator& animator, double now);
-
-// A rail seat as the graphics beside it follow it: its animated top (pixels)
+// A rail seat (of railSeatsOnAir) as the graphics beside it follow it: its animated top (pixels)
 // and scale (pixels per unit), and the sideways offset (units) and opacity of
 // the action-on shift, the bump and the card-camera hide.
 struct RailSeatPose {

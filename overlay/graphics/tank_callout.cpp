@@ -1,3 +1,4 @@
+#include "overlay/animator/rail_seats.h"
 #include "overlay/graphics/tank_callout.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ std::optional<TankCallout> placeTankCallout(const RenderState& state, const Cont
     callout.glowAlpha = sports ? tankBeat(true, elapsed) : 0.35f;
 
     if (height <= width) {
-        const auto rail = railSeats(state, animator, now);
+        const auto rail = railSeatsOnAir(state, animator, now);
         const auto at =
             std::find_if(rail.begin(), rail.end(), [&](const SeatInfo& s) { return s.seatId == tankSeatId; });
         if (at == rail.end()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "overlay/animator/animator_state.h"
+#include "overlay/animator/rail_seats.h"
 #include "overlay/board/board_frame.h"
 #include "overlay/board/seat_hud.h"
 #include "overlay/graphics/rail_layout.h"
@@ -12,31 +13,6 @@
 namespace overlay::renderer {
 
 namespace {
-
-bool hasCards(const SeatInfo& seat) { return !seat.cards.empty(); }
-
-// In the hand and either holding cards, or live with the camera rule: a seat
-// without a camera shows when allowed to, one with a camera once it has acted.
-bool shownInHand(const SeatInfo& seat) {
-    if (!seat.inHand) return false;
-    if (hasCards(seat)) return true;
-    if (!seat.handIsLive) return false;
-    if (seat.hasNoCamera) return seat.showsWithoutCamera;
-    return seat.actedVoluntarily() || seat.actedEarlierThisHand;
-}
-
-void appendMissing(std::vector<SeatInfo>& list, const std::vector<SeatInfo>& more) {
-    for (const auto& seat : more)
-        if (std::none_of(list.begin(), list.end(), [&](const SeatInfo& s) { return s.seatId == seat.seatId; }))
-            list.push_back(seat);
-}
-
-bool transitionHoldsSeats(const Animator& animator, double t) {
-    const auto& transition = animator.handTransition;
-    if (!transition || transition->demo || transition->direction != HandTransitionAnimation::Direction::toBreak)
-        return false;
-    return t - transition->startTime < StingerTiming::end(transition->stinger);
-}
 
 SeatPlacement placed(const RenderState& state, const SeatInfo& seat, float x, float y, float s) {
     const auto request = overlay::board::SeatHUDRequest::forSeat(state, seat, x, y, s);
@@ -57,11 +33,7 @@ std::vector<SeatPlacement> placeSeats(const RenderState& state, const Animator& 
                                       double t) {
     if (animator.cardCamHideTarget && animator.cardCamHideProgress(t) >= 0.999f) return {};
 
-    std::vector<SeatInfo> list;
-    for (const auto& seat : state.seats)
-        if (shownInHand(seat) || animator.isSeatLeaving(seat.seatId, t)) list.push_back(seat);
-    appendMissing(list, animator.leavingSeatSnapshots(t));
-    if (transitionHoldsSeats(animator, t)) appendMissing(list, animator.wipeHeldSeats);
+    const std::vector<SeatInfo> list = railSeatsOnAir(state, animator, t);
     if (list.empty()) return {};
 
     std::vector<SeatPlacement> out;
@@ -71,7 +43,7 @@ std::vector<SeatPlacement> placeSeats(const RenderState& state, const Animator& 
         for (const auto& seat : state.seats) inState.insert(seat.seatId);
         std::vector<SeatInfo> active, others;
         for (const auto& seat : list)
-            (inState.count(seat.seatId) && shownInHand(seat) ? active : others).push_back(seat);
+            (inState.count(seat.seatId) && isRailSeat(seat) ? active : others).push_back(seat);
         const auto grid = railLayout(std::max(1, int(active.size())), W, H, state.gameMode, k);
         for (size_t i = 0; i < active.size(); ++i) {
             const auto id = active[i].seatId;
