@@ -1,6 +1,7 @@
 // The animator's frame step: compares the newly published render state with
 // what the animator remembered, and starts, retimes or drops animations.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -38,9 +39,19 @@ std::string upper(std::string text) {
 
 void logLine(const std::string& message) { Log::write(Log::general, "[NativeOverlay] " + message); }
 
+std::vector<std::unique_ptr<SkinDecor>> makeDecors(const AnimatorLinks& links) {
+    const double wallNow =
+        links.absoluteNow
+            ? links.absoluteNow()
+            : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 978307200.0;
+    std::vector<std::unique_ptr<SkinDecor>> decors;
+    decors.push_back(std::make_unique<HalloweenDecor>(wallNow));
+    return decors;
+}
+
 }  // namespace
 
-Animator::Animator(AnimatorLinks l) : links(std::move(l)) {
+Animator::Animator(AnimatorLinks l) : decors(makeDecors(l)), links(std::move(l)) {
     // Presses made before the animator existed are never acted on.
     if (links.nextGraphicPressCount) breakAdvanceSeen = links.nextGraphicPressCount();
 }
@@ -53,6 +64,12 @@ float Animator::cardCamHideProgress(double now) const {
     if (p >= 1) return target;
     const double e = p < 0.5 ? 4 * p * p * p : 1 - std::pow(2 - 2 * p, 3) / 2;
     return float(cardCamHideFrom + (target - cardCamHideFrom) * e);
+}
+
+SkinDecor* Animator::decorForSkin(OverlaySkin skin) const {
+    for (const auto& decor : decors)
+        if (decor->skin == skin) return decor.get();
+    return nullptr;
 }
 
 bool Animator::isHandTransitionRunning(double now) const {
@@ -70,6 +87,12 @@ void Animator::advanceFrame(const RenderState& input, double now, float width, f
     if (!live) potHoldValue = 0;
     else if (state.pot > 0) potHoldValue = state.pot;
     else if (state.holdPotUntilHandEnds && potHoldValue > 0) state.pot = potHoldValue;
+
+    // 2. Decors follow the surface.
+    for (const auto& decor : decors) {
+        decor->surfaceIsVertical = height > width;
+        decor->surfaceWidth = width;
+    }
 
     // 3, 4, 5.
     surfaceIsHorizontal = landscape;
@@ -224,6 +247,9 @@ void Animator::advanceFrame(const RenderState& input, double now, float width, f
         } else {
             const double shown = potAnim ? potAnim->value(now) : lastPot;
             potAnim = ScalarAnimation{shown, state.pot, now, 0.6, 0, AnimationCurve::easeOut};
+            if (state.pot > lastPot)
+                if (auto* halloween = dynamic_cast<HalloweenDecor*>(decorForSkin(state.skin)))
+                    halloween->potGrewAt = now;
             lastPot = state.pot;
             core::PerfMetrics::increment("overlay.animation.potCountUp");
         }

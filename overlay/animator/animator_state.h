@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "overlay/animator/animation_descriptors.h"
 #include "overlay/animator/animator_links.h"
 #include "overlay/animator/run_it_twice_tag.h"
+#include "overlay/graphics/skin_decor.h"
 #include "overlay/moments/equity_moments.h"
 #include "overlay/moments/final_results_curtain.h"
 #include "overlay/moments/moment_payloads.h"
@@ -274,6 +276,11 @@ struct Animator {
 
     // The seat's record, made with its defaults the first time.
     SeatAnimState& seatRecord(std::int64_t seatId);
+
+    // --- Skin decorations: one HalloweenDecor, its clock origin the wall clock at creation ---
+    const std::vector<std::unique_ptr<SkinDecor>> decors;
+    // The first decoration of that skin, or none.
+    SkinDecor* decorForSkin(OverlaySkin skin) const;
 
     // --- Owned moment models ---
     OutsTimeline outsTimeline;

@@ -178,7 +178,13 @@ void Animator::updateSeats(const RenderState& state, double now, float width, fl
         }
         // Fold: the cards turn face down from the codes held at the fold.
         const bool folded = info.cards.empty() && seat.lastVisible && before > 0;
-        if (folded && !toBreakRuns && !handEndedAfterPayout) flipDown(seat, seat.lastCards, now);
+        if (folded && !toBreakRuns && !handEndedAfterPayout) {
+            // A ghost rises from the folded seat, unless the card-camera seats are hidden.
+            if (!cardCamHideTarget)
+                if (auto* halloween = dynamic_cast<HalloweenDecor*>(decorForSkin(state.skin)))
+                    halloween->addFoldGhost(info.seatId, now);
+            flipDown(seat, seat.lastCards, now);
+        }
         seat.lastCards = info.cards;
 
         // Card layout: a change of slots moves the cards, unless their number changes.

@@ -4,6 +4,7 @@
 // What the animator does not hold yet answers "nothing running".
 #include "overlay/animator/animator_state.h"
 #include "overlay/board/board_animation.h"
+#include "overlay/graphics/skin_decor.h"
 
 namespace overlay::board {
 
@@ -19,6 +20,11 @@ public:
     float slideRightHump(SeatId id, double now) const override;
     std::array<float, 2> outsHitShake(SeatId id, double now) const override;
     float outsHitGlow(SeatId id, double now) const override;
+    // The halloween decoration follows each drawn seat's hole-card row.
+    void storeSeatAnchor(SeatId id, std::array<float, 2> point, float scale, double now) override {
+        if (auto* decor = dynamic_cast<HalloweenDecor*>(animator_.decorForSkin(OverlaySkin::halloween)))
+            decor->anchors[id] = {point, scale, now};
+    }
     float outsCardGlow(const std::string& code, double now) const override {
         return animator_.outsTimeline.cardHitGlow(code, now);
     }
