@@ -77,15 +77,18 @@ bool NativeOverlayRenderer::pacingAllows(bool force, double now, bool pinned) {
 
 void NativeOverlayRenderer::compositorDidTick() {
     if (!pacedByCompositor || compositorPacingOff()) return;
+    // A stopped clock (paused for good, or torn down) gets no queued render:
+    // the frame stays owed for the next tick, and no queued job can end up
+    // holding the renderer's last reference off its owner's thread.
+    auto link = displayLink;
+    const bool clockRuns = link && link->isActive();
     {
         std::lock_guard guard(paceLock);
         lastCompositorTickAt = absoluteSeconds();
         compositorFrameOwed = true;
-        if (compositorRenderQueued) return;
+        if (compositorRenderQueued || !clockRuns) return;
         compositorRenderQueued = true;
     }
-    auto link = displayLink;
-    if (!link) return;
     std::weak_ptr<NativeOverlayRenderer> weak = weak_from_this();
     link->performSerialized(
         [weak] {
