@@ -1,6 +1,7 @@
 // One 1080p program frame on the GPU compositor: a camera frame and an
-// overlay surface composited into a pooled frame and read back into it.
-// The budget is one frame period at 30 fps (33.3 ms).
+// overlay surface composited into a pooled frame and read back into it (as
+// BGRA, or as the NV12 picture the encoder takes, or not at all: the
+// composite alone). The budget is one frame period at 30 fps (33.3 ms).
 #include <benchmark/benchmark.h>
 
 #include "platform/surface/surface.h"
@@ -24,7 +25,9 @@ std::shared_ptr<platform::surface::Surface> filled(std::uint32_t w, std::uint32_
     return surface;
 }
 
-void compositeWithReadback(benchmark::State& state, bool graded) {
+enum class ReadBack { bgra, planar, none };
+
+void compositeWithReadback(benchmark::State& state, bool graded, ReadBack readBack = ReadBack::bgra) {
     auto compositor = video::MetalCompositor::create({});
     if (!compositor) {
         state.SkipWithError("no GL device");
@@ -48,14 +51,26 @@ void compositeWithReadback(benchmark::State& state, bool graded) {
             state.SkipWithError("composite failed");
             return;
         }
-        benchmark::DoNotOptimize(frame->front().data[0]);
+        if (readBack == ReadBack::bgra) benchmark::DoNotOptimize(frame->front().data[0]);
+        if (readBack == ReadBack::planar) {
+            auto planar = compositor->planarFrame(frame);
+            if (!planar) {
+                state.SkipWithError("no NV12 picture");
+                return;
+            }
+            benchmark::DoNotOptimize(planar->front().data[0]);
+        }
     }
 }
 
 void BM_Composite1080pReadBack(benchmark::State& state) { compositeWithReadback(state, false); }
 void BM_Composite1080pGradedReadBack(benchmark::State& state) { compositeWithReadback(state, true); }
+void BM_Composite1080pPlanarReadBack(benchmark::State& state) { compositeWithReadback(state, false, ReadBack::planar); }
+void BM_Composite1080pWithoutReadBack(benchmark::State& state) { compositeWithReadback(state, false, ReadBack::none); }
 
 BENCHMARK(BM_Composite1080pReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
 BENCHMARK(BM_Composite1080pGradedReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_Composite1080pPlanarReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_Composite1080pWithoutReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(5);
 
 }  // namespace

@@ -205,9 +205,10 @@ void Execution::prepare(Recording& recording, Loop& loop) {
         auto frame = surface.publishedFront();
         texture->gpuNewer_ = false;
         const uint8_t* data = surface.planeData(frame, texture->plane_);
-        std::vector<uint8_t> swapped;
         if (format.swapRedBlue) {
-            swapped.resize(size_t(plane.bytesPerRow) * plane.height);
+            auto& swapped = loop.uploadScratch;
+            if (swapped.size() < size_t(plane.bytesPerRow) * plane.height)
+                swapped.resize(size_t(plane.bytesPerRow) * plane.height);
             copyRowsSwappingRedBlue(data, plane.bytesPerRow, swapped.data(), plane.bytesPerRow, plane.bytesPerRow,
                                     plane.height);
             data = swapped.data();

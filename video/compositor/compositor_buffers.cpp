@@ -109,7 +109,7 @@ void VideoCompositor::safetyNetEncode(bool encodedThisTick, const PixelBufferRef
                                       const std::shared_ptr<video::H264CompositorEncoder>& encoder,
                                       video::MediaTime pts) {
     if (!lastGood || encodedThisTick || !encoder) return;
-    encoder->encodeFrame(lastGood, pts);
+    submitEncode(encoder, lastGood, pts);
     if (encodeObserver_) encodeObserver_(lastGood, pts);
     safetyNetEncodeCount_ += 1;  // printed by the composite line, so it shows
     {

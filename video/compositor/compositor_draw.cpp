@@ -55,8 +55,17 @@ void draw(const Target& target, const Picture& source, int x0, int y0, int w, in
         std::uint8_t* row = target.data + static_cast<std::size_t>(y) * target.stride;
         if (sameSize) {
             const std::uint8_t* src = source.data + static_cast<std::size_t>(y - y0) * source.stride;
+            const bool whole = alpha256 >= 256;
             for (int x = xStart; x < xEnd; ++x) {
                 const std::uint8_t* p = src + 4 * (x - x0);
+                // The blend's own results, without its arithmetic: a clear
+                // pixel over leaves the target as it is, an opaque one at full
+                // alpha replaces it.
+                if (mode == Mode::sourceOver && (p[0] | p[1] | p[2] | p[3]) == 0) continue;
+                if (whole && p[3] == 255 && mode == Mode::sourceOver) {
+                    std::memcpy(row + 4 * x, p, 4);
+                    continue;
+                }
                 const std::uint32_t s[4] = {p[0], p[1], p[2], p[3]};
                 blendPixel(row + 4 * x, s, mode, alpha256);
             }

@@ -402,6 +402,50 @@ void videoDissolveFragment() {
 
 // ---- An overlay alone over black (it is premultiplied) ---------------------
 void standaloneFragment() { fragColor = vec4(texture(fcTexture0, vTexCoord).rgb, 1.0); }
+
+// ---- A frame as NV12 bytes for the encoder ---------------------------------
+// The target is an RGBA8 texture a quarter of the frame wide and one and a
+// half times as tall: read back row by row, its bytes are the Y plane (four
+// samples a texel) followed by the interleaved CbCr plane (two pairs a
+// texel). BT.709 in limited range, as the encoder is told; each chroma pair
+// stands for a 2x2 block, filtered as swscale's bilinear 2:1 reduction of
+// RGB does (a pair of columns, four rows), so both paths give the same
+// picture.
+#if defined(planarYUVFragment)
+const vec3 kLumaWeights = vec3(0.2126, 0.7152, 0.0722);
+
+vec3 nvRGB(int x, int y, ivec2 size) {
+    return texelFetch(fcTexture0, clamp(ivec2(x, y), ivec2(0), size - 1), 0).rgb;
+}
+float lumaCode(vec3 c) { return (16.0 + 219.0 * dot(c, kLumaWeights)) / 255.0; }
+vec2 chromaCode(vec3 c) {
+    float y = dot(c, kLumaWeights);
+    return (vec2(128.0) + 224.0 * vec2((c.b - y) / 1.8556, (c.r - y) / 1.5748)) / 255.0;
+}
+// The chroma pair of block (2 * bx, 2 * by): the mean of the block's two
+// columns, over rows 2by-1 .. 2by+2 weighted 1 3 3 1 (edges repeated).
+vec2 blockChroma(int bx, int by, ivec2 size) {
+    int x = 2 * bx, y = 2 * by;
+    const float weights[4] = float[4](0.0625, 0.1875, 0.1875, 0.0625);
+    vec3 sum = vec3(0.0);
+    for (int dy = 0; dy < 4; ++dy)
+        sum += weights[dy] * (nvRGB(x, y + dy - 1, size) + nvRGB(x + 1, y + dy - 1, size));
+    return chromaCode(sum);
+}
+
+void planarYUVFragment() {
+    ivec2 size = textureSize(fcTexture0, 0);
+    ivec2 o = ivec2(gl_FragCoord.xy);
+    if (o.y < size.y) {
+        int x = 4 * o.x;
+        fragColor = vec4(lumaCode(nvRGB(x, o.y, size)), lumaCode(nvRGB(x + 1, o.y, size)),
+                         lumaCode(nvRGB(x + 2, o.y, size)), lumaCode(nvRGB(x + 3, o.y, size)));
+        return;
+    }
+    int by = o.y - size.y;
+    fragColor = vec4(blockChroma(2 * o.x, by, size), blockChroma(2 * o.x + 1, by, size));
+}
+#endif
 #endif
 )GLSL";
 
@@ -412,7 +456,7 @@ std::string_view compositorShaderSource() { return kSource; }
 const std::vector<std::string>& compositorShaderEntryNames() {
     static const std::vector<std::string> names{kFullscreenVertex,  kCompositeFragment,     kVideoLegFragment,
                                                 kCrossfadeFragment, kStandaloneFragment,    kVideoDissolveFragment,
-                                                kCompositePlainFragment};
+                                                kCompositePlainFragment, kPlanarYUVFragment};
     return names;
 }
 
@@ -420,7 +464,7 @@ const std::vector<std::string>& compositorShaderHelperNames() {
     static const std::vector<std::string> names{
         "applyGrade", "fitUVNoCrop", "fitUV",       "effectiveRatio", "fetchVideo", "videoPixel", "nvSmooth",
         "nvPlaneRho", "nvRoomWarp",  "nvLight",     "nvComposite",    "gfDepth",    "gfFrost",    "gfRoomLight",
-        "gfDecode",   "gfEncode"};
+        "gfDecode",   "gfEncode",   "nvRGB",       "lumaCode",       "chromaCode", "blockChroma"};
     return names;
 }
 

@@ -92,7 +92,7 @@ PixelBufferRef VideoCompositor::composeLive(const PixelBufferRef& frame, const O
             }
         }
         if (!result && metal) {
-            result = metal->composite(frame, *overlay, false, grade, size.width, size.height);
+            result = metal->composite(frame, overlay, false, grade, size.width, size.height);
             if (result && !surface && !cgImageFallbackWarned_) {
                 cgImageFallbackWarned_ = true;
                 comp("⚠️ IOSurface overlay buffer unavailable — falling back to CGImage upload path (overlay " +

@@ -10,6 +10,7 @@
 #include "overlay/moments/glass_frost_board.h"
 #include "platform/dispatch/clock.h"
 #include "platform/surface/surface.h"
+#include "platform/surface/surface_pool.h"
 #include "selftests/overlay_snapshot/overlay_clock_pin.h"
 #include "video/compositor/compositor_shader_library.h"
 #include "video/compositor/metal_compositor_blur.h"
@@ -39,8 +40,10 @@ double steadySeconds() {
     return std::chrono::duration<double>(platform::dispatch::now().time_since_epoch()).count();
 }
 
-const char* kFragments[] = {kCompositeFragment,     kVideoLegFragment,      kCrossfadeFragment,
-                            kStandaloneFragment,    kVideoDissolveFragment, kCompositePlainFragment};
+const char* kFragments[] = {kCompositeFragment,   kVideoLegFragment,      kCrossfadeFragment,     kStandaloneFragment,
+                            kVideoDissolveFragment, kCompositePlainFragment, kPlanarYUVFragment};
+// NV12 frames handed out at once (the encoder holds one or two).
+constexpr std::size_t kPlanarPoolThreshold = 8;
 
 // No supernova, frost, lights or grade: the plain over gives the same pixels.
 bool isPlain(const NovaFX& nova, const GlassFrost& frost, const CamGrade& grade) {
@@ -89,8 +92,9 @@ bool MetalCompositor::build(const Options& options) {
         descriptor.label = name;
         descriptor.vertexFunction = vertex;
         descriptor.fragmentFunction = fragment;
-        descriptor.colorAttachment.pixelFormat =
-            std::string(name) == kVideoLegFragment ? PixelFormat::rgba16Float : PixelFormat::bgra8Unorm;
+        descriptor.colorAttachment.pixelFormat = std::string(name) == kVideoLegFragment    ? PixelFormat::rgba16Float
+                                                 : std::string(name) == kPlanarYUVFragment ? PixelFormat::rgba8Unorm
+                                                                                           : PixelFormat::bgra8Unorm;
         if (auto made = device_->makeRenderPipelineState(descriptor)) pipelines_[name] = *made;
     }
     if (!pipelines_.count(kCompositeFragment)) return false;
@@ -135,12 +139,21 @@ MetalCompositor::GPUTime MetalCompositor::takeCompositorGPUTime() {
 
 // ---- Textures -----------------------------------------------------------------
 
-MetalCompositor::TexturePtr MetalCompositor::wrap(const PixelBuffer& buffer) const {
+MetalCompositor::TexturePtr MetalCompositor::wrap(const PixelBuffer& buffer) {
     if (!buffer || buffer->pixelFormat() != platform::surface::PixelFormat::bgra) return nullptr;
     // A frame drawn by this GPU (a dissolve or a blur feeding the composite)
-    // may still sit in its pool texture; a new texture is filled from the
+    // may still sit in its pool texture; a texture is filled from the
     // surface's memory, so the pending frame is brought in first.
     if (buffer->hasPending()) (void)buffer->front();
+    std::lock_guard guard(wrappedLock_);
+    for (auto it = wrapped_.begin(); it != wrapped_.end(); ++it)
+        if ((*it)->iosurface() == buffer) {
+            // Filled again from the surface when its seed moved.
+            auto texture = *it;
+            wrapped_.erase(it);
+            wrapped_.push_back(texture);
+            return texture;
+        }
     TextureDescriptor descriptor;
     descriptor.pixelFormat = PixelFormat::bgra8Unorm;
     descriptor.width = buffer->width();
@@ -148,7 +161,13 @@ MetalCompositor::TexturePtr MetalCompositor::wrap(const PixelBuffer& buffer) con
     descriptor.usage = textureUsageShaderRead | textureUsageRenderTarget;
     descriptor.label = "MetalComp.wrap";
     auto texture = device_->makeTexture(descriptor, buffer, 0);
-    return texture ? *texture : nullptr;
+    if (!texture) return nullptr;
+    // The overlay's surface, the camera frame and one more (a dissolve's
+    // other side); each kept texture holds its surface.
+    constexpr std::size_t kKept = 3;
+    if (wrapped_.size() >= kKept) wrapped_.erase(wrapped_.begin());
+    wrapped_.push_back(*texture);
+    return *texture;
 }
 
 MetalCompositor::TexturePtr MetalCompositor::upload(const platform::image::BgraImage& image) const {
@@ -209,6 +228,9 @@ std::optional<MetalCompositor::Output> MetalCompositor::takeFrom(std::shared_ptr
         auto texture = device_->makeTexture(descriptor, lease->slot->surface, 0);
         if (!texture) return std::nullopt;
         lease->slot->texture = *texture;
+        std::lock_guard guard(outputTexturesLock_);
+        std::erase_if(outputTextures_, [](const auto& entry) { return entry.second.expired(); });
+        outputTextures_[lease->slot->surface.get()] = *texture;
     }
     return Output{lease->frame, lease->slot->texture};
 }
@@ -217,6 +239,57 @@ PixelBuffer MetalCompositor::makeOutputBuffer(std::int64_t width, std::int64_t h
     auto output = takeFrom(outputPool_, poolLock_, width, height, kOutputPool.minimumCount,
                            kOutputPool.allocationThreshold);
     return output ? output->frame : nullptr;
+}
+
+PixelBuffer MetalCompositor::planarFrame(const PixelBuffer& frame) {
+    if (!frame) return nullptr;
+    const std::uint32_t width = frame->width(), height = frame->height();
+    if (width % 8 || height % 4) return nullptr;
+    auto planarPipeline = pipeline(kPlanarYUVFragment);
+    if (!planarPipeline) return nullptr;
+    TexturePtr source;
+    {
+        std::lock_guard guard(outputTexturesLock_);
+        auto found = outputTextures_.find(frame.get());
+        if (found != outputTextures_.end()) source = found->second.lock();
+    }
+    // A live texture holds its surface, so its address names this frame.
+    if (!source || source->iosurface() != frame) return nullptr;
+    std::lock_guard guard(planarLock_);
+    if (!planarTarget_ || planarTarget_->width() != width / 4 || planarTarget_->height() != height * 3 / 2) {
+        TextureDescriptor descriptor;
+        descriptor.pixelFormat = PixelFormat::rgba8Unorm;
+        descriptor.width = width / 4;
+        descriptor.height = height * 3 / 2;
+        descriptor.usage = textureUsageShaderRead | textureUsageRenderTarget;
+        descriptor.label = "MetalComp.planar";
+        auto texture = device_->makeTexture(descriptor);
+        planarTarget_ = texture ? *texture : nullptr;
+        planarPool_.reset();
+        if (!planarTarget_) return nullptr;
+    }
+    if (!planarPool_) {
+        platform::surface::SurfacePool::Options options;
+        options.width = width;
+        options.height = height;
+        options.format = platform::surface::PixelFormat::nv12;
+        auto pool = platform::surface::SurfacePool::create(options);
+        if (!pool) return nullptr;
+        planarPool_ = std::move(*pool);
+    }
+    auto planar = planarPool_->take(kPlanarPoolThreshold);
+    if (!planar) return nullptr;
+    auto& out = *planar;
+    // NV12 rows are unpadded: Y, then CbCr, one after the other, as the
+    // packed target's rows are.
+    if (out->plane(0).bytesPerRow != width || out->plane(1).bytesPerRow != width ||
+        out->plane(1).offset != std::uint64_t(width) * height)
+        return nullptr;
+    if (!runPass(planarPipeline, planarTarget_, {source}, {})) return nullptr;
+    std::uint8_t* bytes = out->beginWrite();
+    planarTarget_->getBytes(bytes, width, {{0, 0}, {width / 4, height * 3 / 2, 1}});
+    out->endWrite();
+    return out;
 }
 
 // ---- Passes -------------------------------------------------------------------
@@ -376,6 +449,23 @@ PixelBuffer MetalCompositor::composite(const PixelBuffer& camera, const platform
     if (!pipeline(kCompositeFragment)) return nullptr;
     auto video = wrap(camera);
     auto overlayTexture = upload(overlay);
+    return compositeTextures(video, camera, overlayTexture, intro, grade, width, height, true);
+}
+
+PixelBuffer MetalCompositor::composite(const PixelBuffer& camera,
+                                       const std::shared_ptr<const platform::image::BgraImage>& overlay, bool intro,
+                                       CamGrade grade, std::int64_t width, std::int64_t height) {
+    if (!overlay || !pipeline(kCompositeFragment)) return nullptr;
+    TexturePtr overlayTexture;
+    {
+        std::lock_guard guard(uploadedLock_);
+        if (uploadedImage_ != overlay || !uploadedTexture_) {
+            uploadedTexture_ = upload(*overlay);
+            uploadedImage_ = uploadedTexture_ ? overlay : nullptr;
+        }
+        overlayTexture = uploadedTexture_;
+    }
+    auto video = wrap(camera);
     return compositeTextures(video, camera, overlayTexture, intro, grade, width, height, true);
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gpu/device.h"
 #include "platform/image/bgra_image.h"
@@ -28,6 +29,7 @@
 
 namespace platform::surface {
 class Surface;
+class SurfacePool;
 }
 
 namespace video {
@@ -66,6 +68,10 @@ public:
 
     PixelBuffer composite(const PixelBuffer& camera, const platform::image::BgraImage& overlay, bool intro,
                           CamGrade grade, std::int64_t width, std::int64_t height);
+    // The same with a published (immutable) overlay picture: its texture is
+    // uploaded once and reused for as long as the same picture comes back.
+    PixelBuffer composite(const PixelBuffer& camera, const std::shared_ptr<const platform::image::BgraImage>& overlay,
+                          bool intro, CamGrade grade, std::int64_t width, std::int64_t height);
     PixelBuffer composite(const PixelBuffer& camera, const PixelBuffer& overlay, bool intro, CamGrade grade,
                           std::int64_t width, std::int64_t height);
     PixelBuffer compositeVideoOnly(const PixelBuffer& camera, CamGrade grade, std::int64_t width, std::int64_t height);
@@ -85,6 +91,14 @@ public:
     std::optional<VideoLeg> renderVideoLeg(const std::shared_ptr<platform::gpu::Texture>& camera, const CamGrade& grade,
                                            std::int64_t width, std::int64_t height);
     PixelBuffer makeOutputBuffer(std::int64_t width, std::int64_t height);
+
+    // The 4:2:0 picture of a frame this compositor drew, converted on the GPU
+    // from the texture it was drawn in and read back as NV12 (BT.709, limited
+    // range): a third of the bytes of the BGRA frame, and no conversion left
+    // for the encoder. Nothing when the frame is not one of its composites,
+    // its width is not a multiple of 8 or its height of 4, or the GPU fails
+    // (the encoder then converts the BGRA frame itself).
+    PixelBuffer planarFrame(const PixelBuffer& frame);
 
     // The program compositor's word that the on-air source changed: the next
     // leg pass does not blend with the old source's history.
@@ -117,7 +131,10 @@ private:
     bool build(const Options& options);
 
     using TexturePtr = std::shared_ptr<platform::gpu::Texture>;
-    TexturePtr wrap(const PixelBuffer& buffer) const;
+    // The texture of a surface; the last few are kept, so a surface that
+    // comes back (the overlay's, a held camera frame) is uploaded again only
+    // when its pixels changed.
+    TexturePtr wrap(const PixelBuffer& buffer);
     TexturePtr upload(const platform::image::BgraImage& image) const;
     TexturePtr clearTexture();
     struct Output {
@@ -163,6 +180,19 @@ private:
     std::shared_ptr<CompositorFramePool> dissolvePool_;
     std::mutex blurPoolLock_;  // guards blurPool_
     std::shared_ptr<CompositorFramePool> blurPool_;
+
+    std::mutex wrappedLock_;  // guards wrapped_ (most recently used last)
+    std::vector<TexturePtr> wrapped_;
+    std::mutex uploadedLock_;  // guards the overlay picture and its texture
+    std::shared_ptr<const platform::image::BgraImage> uploadedImage_;
+    TexturePtr uploadedTexture_;
+
+    // The composites' textures by their surfaces, for planarFrame.
+    std::mutex outputTexturesLock_;  // guards outputTextures_
+    std::map<const platform::surface::Surface*, std::weak_ptr<platform::gpu::Texture>> outputTextures_;
+    std::mutex planarLock_;  // guards the packed target and the NV12 pool; one conversion at a time
+    TexturePtr planarTarget_;
+    std::shared_ptr<platform::surface::SurfacePool> planarPool_;
 
     mutable std::mutex stateLock_;  // guards the failure report, the clear texture and the kernels
     double lastGPUErrorLogTime_ = 0;

@@ -9,6 +9,8 @@
 #include "platform/surface/surface.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
 #include "video/compositor/feed_blur.h"
+#include "video/compositor/metal_compositor.h"
+#include "video/compositor/program_encode_worker.h"
 #include "video/compositor/scene_cut_dissolve.h"
 #include "video/compositor/video_compositor.h"
 #include "video/compositor/video_pipeline_log.h"
@@ -36,9 +38,23 @@ bool cutKeyframeOldBehaviour() {
 
 }  // namespace
 
+void VideoCompositor::submitEncode(const std::shared_ptr<video::H264CompositorEncoder>& encoder,
+                                   const PixelBufferRef& frame, video::MediaTime pts) {
+    if (!encoder && !encoderFrameObserver_) return;
+    // The GPU's NV12 picture of a composite replaces the encoder's own BGRA
+    // conversion. It is made here, right behind the composite on the GL
+    // thread, so the encode thread only encodes.
+    auto* metal = gpu();
+    PixelBufferRef planar = metal ? metal->planarFrame(frame) : nullptr;
+    encodeWorker_->submit([encoder, sent = planar ? planar : frame, pts, observer = encoderFrameObserver_] {
+        if (encoder) encoder->encodeFrame(sent, pts);
+        if (observer) observer(sent, pts);
+    });
+}
+
 void VideoCompositor::encodeOne(const PixelBufferRef& frame, video::MediaTime pts, bool& encodedThisTick) {
     if (!frame) return;
-    if (auto encoder = h264Encoder()) encoder->encodeFrame(frame, pts);
+    submitEncode(h264Encoder(), frame, pts);
     if (encodeObserver_) encodeObserver_(frame, pts);
     encodedThisTick = true;
     std::lock_guard guard(tickStatsLock_);

@@ -11,6 +11,7 @@
 #include "platform/surface/surface.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
 #include "video/compositor/broadcast_delay_buffer.h"
+#include "video/compositor/program_encode_worker.h"
 #include "video/compositor/video_compositor.h"
 #include "video/compositor/video_pipeline_log.h"
 
@@ -49,8 +50,19 @@ void paceHost(Host& host) {
 }  // namespace
 
 PixelBufferRef VideoCompositor::tickOnceForTest() {
-    tcpQueue_.sync([this] { outputTick(); });
+    tcpQueue_.sync([this] {
+        outputTick();
+        encodeWorker_->drain();
+    });
     return latestVideoBuffer();
+}
+
+void VideoCompositor::tickWithoutWaitingForEncodeForTest() {
+    tcpQueue_.sync([this] { outputTick(); });
+}
+
+void VideoCompositor::drainEncodesForTest() {
+    tcpQueue_.sync([this] { encodeWorker_->drain(); });
 }
 
 void VideoCompositor::setLatestVideoBufferForTest(PixelBufferRef frame) {

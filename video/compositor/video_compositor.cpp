@@ -14,6 +14,7 @@
 #include "video/compositor/broadcast_session.h"
 #include "video/compositor/feed_blur.h"
 #include "video/compositor/metal_compositor.h"
+#include "video/compositor/program_encode_worker.h"
 #include "video/compositor/scene_cut_dissolve.h"
 #include "video/compositor/video_pipeline_log.h"
 #include "video/recording/main_recorder.h"
@@ -93,7 +94,8 @@ std::shared_ptr<VideoCompositor> VideoCompositor::create(Environment environment
 VideoCompositor::VideoCompositor(Environment environment)
     : environment_(std::move(environment)),
       tcpQueue_("com.kbx.compositor.tcp", platform::dispatch::QoS::userInteractive),
-      pipeQueue_("com.kbx.pipeline", platform::dispatch::QoS::userInteractive) {}
+      pipeQueue_("com.kbx.pipeline", platform::dispatch::QoS::userInteractive),
+      encodeWorker_(std::make_unique<video::ProgramEncodeWorker>()) {}
 
 void VideoCompositor::finishCreation() {
     (void)programResolution();
@@ -128,6 +130,7 @@ void VideoCompositor::finishCreation() {
 }
 
 VideoCompositor::~VideoCompositor() {
+    encodeWorker_.reset();  // the frames still queued are encoded first
     if (overlayRenderTimer_) overlayRenderTimer_->cancel();
     if (outputSourceTimer_) outputSourceTimer_->cancel();
     if (h264Encoder_) h264Encoder_->stop();
@@ -220,6 +223,8 @@ void VideoCompositor::softRestartEncoder() {
             std::lock_guard guard(compositor->encoderRefLock_);
             old = std::move(compositor->h264Encoder_);
         }
+        // The frames already handed over go out before the encoder stops.
+        compositor->encodeWorker_->drain();
         if (old) old->stop();
         DispatchQueue::main().async([self] {
             if (auto c = self.lock()) c->startEncoderIfNeeded();
@@ -240,6 +245,8 @@ void VideoCompositor::stopCompositingAndEncoder() {
             std::lock_guard guard(compositor->encoderRefLock_);
             old = std::move(compositor->h264Encoder_);
         }
+        // The frames already handed over go out before the encoder stops.
+        compositor->encodeWorker_->drain();
         if (old) old->stop();
     });
 }
@@ -318,6 +325,8 @@ VideoCompositor::ProgramSwitchResult VideoCompositor::switchProgramFormat() {
             std::lock_guard guard(compositor->encoderRefLock_);
             old = std::move(compositor->h264Encoder_);
         }
+        // The frames already handed over go out before the encoder stops.
+        compositor->encodeWorker_->drain();
         if (old) old->stop();
         DispatchQueue::main().async([self, next, client, scene, wasCompositing] {
             auto c = self.lock();
@@ -375,4 +384,12 @@ VideoCompositor::ScreenFlags VideoCompositor::screenFlags() const {
 
 void VideoCompositor::setEncodeObserverForTesting(std::function<void(const PixelBufferRef&, video::MediaTime)> observer) {
     tcpQueue_.sync([&] { encodeObserver_ = std::move(observer); });
+}
+
+void VideoCompositor::setEncoderFrameObserverForTesting(
+    std::function<void(const PixelBufferRef&, video::MediaTime)> observer) {
+    tcpQueue_.sync([&] {
+        encodeWorker_->drain();
+        encoderFrameObserver_ = std::move(observer);
+    });
 }

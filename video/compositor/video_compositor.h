@@ -46,6 +46,7 @@ namespace video {
 class FeedBlur;
 class H264CompositorEncoder;
 class MetalCompositor;
+class ProgramEncodeWorker;
 class SceneCutDissolve;
 }
 
@@ -195,8 +196,14 @@ public:
 
     // --- Output tick (tcpQueue) ---
     void outputTick();
-    // One tick on tcpQueue now; answers latestVideoBuffer afterwards.
+    // One tick on tcpQueue now, its encode included; answers
+    // latestVideoBuffer afterwards.
     PixelBufferRef tickOnceForTest();
+    // One tick as the output timer runs it: back once the frame is handed to
+    // the encode thread, which may still be encoding it.
+    void tickWithoutWaitingForEncodeForTest();
+    // Returns once every frame handed to the encode thread is encoded.
+    void drainEncodesForTest();
     void setLatestVideoBufferForTest(PixelBufferRef frame);
 
     // --- Buffers ---
@@ -240,6 +247,9 @@ public:
     void setOutputConsumerForTesting(bool present) { testConsumer_.store(present); }
     // Every frame handed to the encoder (tests observe the encode path).
     void setEncodeObserverForTesting(std::function<void(const PixelBufferRef&, video::MediaTime)> observer);
+    // Every frame as the encoder receives it (a GPU composite's NV12
+    // picture), on the encode thread, in order; set before ticks run.
+    void setEncoderFrameObserverForTesting(std::function<void(const PixelBufferRef&, video::MediaTime)> observer);
 
     // Screen flags written by the overlay step and read by the tick.
     struct ScreenFlags {
@@ -296,6 +306,9 @@ private:
     void removeAudioTap();
     PixelBufferRef composeLive(const PixelBufferRef& frame, const OverlayImageRef& overlay);
     void encodeOne(const PixelBufferRef& frame, video::MediaTime pts, bool& encodedThisTick);
+    // Hands a frame to the encode thread, behind the frames before it.
+    void submitEncode(const std::shared_ptr<video::H264CompositorEncoder>& encoder, const PixelBufferRef& frame,
+                      video::MediaTime pts);
     void markFeeding();
     void setEncoderForceKeyframe();
     void feedShortsRecorder(const PixelBufferRef& frame);
@@ -385,6 +398,7 @@ private:
     std::atomic<bool> lastTickPassedGate_{false};
     std::atomic<bool> testConsumer_{false};
     std::function<void(const PixelBufferRef&, video::MediaTime)> encodeObserver_;  // set before ticks run
+    std::function<void(const PixelBufferRef&, video::MediaTime)> encoderFrameObserver_;  // set before ticks run
 
     mutable std::mutex tickStatsLock_;  // guards tickStats_
     TickStats tickStats_;
@@ -401,4 +415,8 @@ private:
     std::int64_t localIngestHopDropCount_ = 0;
 
     std::vector<std::shared_ptr<void>> observers_;
+
+    // Encodes the tick's frames while the next tick composes; stopped first
+    // in the destructor.
+    std::unique_ptr<video::ProgramEncodeWorker> encodeWorker_;
 };

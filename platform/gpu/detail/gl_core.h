@@ -61,6 +61,9 @@ struct Loop {
     bool anisotropy = false;
     // GL_EXT_read_format_bgra: frames are read back in BGRA order directly.
     bool bgraReadback = false;
+    // Staging for uploads that swap red and blue, kept between frames so a
+    // frame's upload neither allocates nor clears its size again.
+    std::vector<uint8_t> uploadScratch;
 };
 
 class Core {

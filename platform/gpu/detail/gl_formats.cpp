@@ -30,11 +30,20 @@ namespace detail {
 
 void copyRowsSwappingRedBlue(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, size_t rowBytes,
                              size_t rows) {
+    // Four pixels at a time in a vector register, then the rest one by one.
+    typedef uint32_t Quad __attribute__((vector_size(16)));
     size_t pixels = rowBytes / 4;
     for (size_t row = 0; row < rows; ++row) {
         const uint8_t* source = from + row * fromStride;
         uint8_t* target = to + row * toStride;
-        for (size_t i = 0; i < pixels; ++i) {
+        size_t i = 0;
+        for (; i + 4 <= pixels; i += 4) {
+            Quad v;
+            std::memcpy(&v, source + i * 4, sizeof v);
+            v = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+            std::memcpy(target + i * 4, &v, sizeof v);
+        }
+        for (; i < pixels; ++i) {
             uint32_t v;
             std::memcpy(&v, source + i * 4, 4);
             v = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);

@@ -153,6 +153,24 @@ TEST_F(CompositorTickTest, NoConsumerNoEncodeAndCPUCompositeWithOverlay) {
     EXPECT_EQ(compositor_->tickStats().cpuComposites, 1);
 }
 
+TEST_F(CompositorTickTest, PipelinedTicksHandEveryFrameToTheEncoderInOrder) {
+    compositor_->setOutputConsumerForTesting(true);
+    std::vector<std::int64_t> pts;  // encode thread until drained
+    compositor_->setEncoderFrameObserverForTesting(
+        [&](const PixelBufferRef& f, video::MediaTime t) {
+            if (f) pts.push_back(t.value);
+        });
+    for (int i = 0; i < 20; ++i) {
+        compositor_->setLatestVideoBufferForTest(frame(640, 360));
+        compositor_->tickWithoutWaitingForEncodeForTest();
+    }
+    compositor_->drainEncodesForTest();
+    ASSERT_EQ(pts.size(), 20u) << "one encode per tick, none dropped";
+    for (std::size_t i = 1; i < pts.size(); ++i) EXPECT_GT(pts[i], pts[i - 1]) << "in tick order";
+    EXPECT_EQ(compositor_->tickStats().encodedFrames, 20);
+    compositor_->setEncoderFrameObserverForTesting(nullptr);
+}
+
 TEST_F(CompositorTickTest, PoolRecreatesOnSizeChangeAndCapsOutstandingBuffers) {
     auto a = compositor_->makePoolBuffer(1920, 1080);
     ASSERT_NE(a, nullptr);

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 #include "overlay/animator/supernova_fx.h"
 #include "overlay/moments/glass_frost_board.h"
@@ -63,8 +68,66 @@ Fill panel(int width, int height) {
 
 TEST_F(MetalCompositorTest, LibraryCompilesEveryEntry) {
     for (const char* fragment : {kCompositeFragment, kVideoLegFragment, kCrossfadeFragment, kStandaloneFragment,
-                                 kVideoDissolveFragment})
+                                 kVideoDissolveFragment, kPlanarYUVFragment})
         EXPECT_TRUE(compositor->hasPipeline(fragment)) << fragment;
+}
+
+// The encoder's own conversion of a BGRA frame: swscale, bilinear, BT.709
+// limited range.
+std::vector<std::uint8_t> swscaleNV12(const platform::surface::Surface& frame) {
+    const int w = int(frame.width()), h = int(frame.height());
+    SwsContext* scaler = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
+                                        nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
+    const auto view = frame.front();
+    const std::uint8_t* in[4] = {frame.planeData(view, 0), nullptr, nullptr, nullptr};
+    const int inStride[4] = {int(frame.plane(0).bytesPerRow), 0, 0, 0};
+    std::uint8_t* planes[4] = {out.data(), out.data() + std::size_t(w) * h, nullptr, nullptr};
+    const int strides[4] = {w, w, 0, 0};
+    sws_scale(scaler, in, inStride, 0, h, planes, strides);
+    sws_freeContext(scaler);
+    return out;
+}
+
+TEST_F(MetalCompositorTest, PlanarFrameIsSwscalesPictureWithinOneCodeValue) {
+    const int w = 64, h = 36;
+    // Hard edges and single-pixel detail, where the chroma filter shows.
+    auto camera = surface(w, h, [](int x, int y) {
+        const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+        if (x % 13 == 0 || y % 7 == 3) return Pixel{int(hash & 255), int((hash >> 8) & 255), int((hash >> 16) & 255), 255};
+        return Pixel{x * 4, 200 - y * 5, (x + y) * 2, 255};
+    });
+    auto frame = compositor->composite(camera, image(w, h, panel(w, h)), false, CamGrade::neutral(), w, h);
+    ASSERT_TRUE(frame);
+    auto planar = compositor->planarFrame(frame);
+    ASSERT_TRUE(planar);
+    ASSERT_EQ(planar->pixelFormat(), platform::surface::PixelFormat::nv12);
+    const auto expected = swscaleNV12(*frame);
+    const auto view = planar->front();
+    const std::uint8_t* luma = planar->planeData(view, 0);
+    const std::uint8_t* chroma = planar->planeData(view, 1);
+    int worst = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int actual = i < std::size_t(w) * h ? luma[i] : chroma[i - std::size_t(w) * h];
+        worst = std::max(worst, std::abs(actual - int(expected[i])));
+        if (std::abs(actual - int(expected[i])) > 1) {
+            ADD_FAILURE() << (i < std::size_t(w) * h ? "Y" : "CbCr") << " byte " << i << ": " << actual << " vs "
+                          << int(expected[i]);
+            break;
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(MetalCompositorTest, PlanarFrameOnlyForItsOwnCompositesOfAFittingSize) {
+    auto camera = surface(64, 36, solid(Pixel{10, 20, 30, 255}));
+    EXPECT_FALSE(compositor->planarFrame(camera)) << "not drawn by this compositor";
+    EXPECT_FALSE(compositor->planarFrame(nullptr));
+    auto odd = compositor->composite(camera, image(60, 34, solid(Pixel{0, 0, 0, 0})), false, CamGrade::neutral(), 60, 34);
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(compositor->planarFrame(odd)) << "60x34 does not pack four samples to a texel";
 }
 
 TEST_F(MetalCompositorTest, PlainCompositeIsPremultipliedOverOnOpaqueOutput) {

@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <span>
+#include <thread>
 
 #include "platform/surface/surface.h"
 #include "video/codecs/annexb/start_code_scan.h"
@@ -16,6 +18,17 @@ namespace video {
 namespace {
 
 constexpr int kTimeScale = 90000;
+// Slice threads of a real-time H.264 session and of the colour conversion
+// in front of it (see open()).
+constexpr unsigned kMaxRealTimeThreads = 8;
+
+// Half the cores, at most kMaxRealTimeThreads: the compositor's rasteriser
+// works on the next frame meanwhile, and a slice thread that loses its core
+// stalls the whole frame.
+int realTimeThreads() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp(cores / 2, 1u, kMaxRealTimeThreads));
+}
 
 // Splits Annex-B extradata into its NAL units (without start codes).
 std::vector<std::vector<std::uint8_t>> splitParameterSets(const std::uint8_t* data, int size) {
@@ -109,6 +122,9 @@ struct VideoCompressionSession::Impl {
         if (averageBps > 0) c->bit_rate = averageBps;
         if (maxRateBps > 0) c->rc_max_rate = maxRateBps;
         if (bufferBits > 0) c->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(bufferBits, INT32_MAX));
+        // Real time runs sliced threads: one slice per thread, all of them
+        // waited for in every frame.
+        if (codec == VideoCodec::h264 && realTime) c->thread_count = realTimeThreads();
         AVDictionary* options = nullptr;
         av_dict_set(&options, "preset", presetFor().c_str(), 0);
         if (realTime) av_dict_set(&options, "tune", "zerolatency", 0);
@@ -164,9 +180,22 @@ struct VideoCompressionSession::Impl {
         const int sh = static_cast<int>(source.height());
         if (!scaler || scalerSourceFormat != format || scalerSourceWidth != sw || scalerSourceHeight != sh) {
             sws_freeContext(scaler);
-            scaler = sws_getContext(sw, sh, static_cast<AVPixelFormat>(format), width, height, AV_PIX_FMT_YUV420P,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!scaler) return AVERROR(EINVAL);
+            scaler = sws_alloc_context();
+            if (!scaler) return AVERROR(ENOMEM);
+            av_opt_set_int(scaler, "srcw", sw, 0);
+            av_opt_set_int(scaler, "srch", sh, 0);
+            av_opt_set_int(scaler, "src_format", format, 0);
+            av_opt_set_int(scaler, "dstw", width, 0);
+            av_opt_set_int(scaler, "dsth", height, 0);
+            av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+            av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+            // Slices of the frame on threads; the same picture as one thread.
+            av_opt_set_int(scaler, "threads", realTime ? realTimeThreads() : 1, 0);
+            if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+                sws_freeContext(scaler);
+                scaler = nullptr;
+                return AVERROR(EINVAL);
+            }
             const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
             // RGB in full range; YUV out in BT.709 limited range.
             sws_setColorspaceDetails(scaler, bt709, nv12 ? 0 : 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -183,8 +212,19 @@ struct VideoCompressionSession::Impl {
             planes[1] = source.planeData(view, 1);
             strides[1] = static_cast<int>(source.plane(1).bytesPerRow);
         }
-        const int rows = sws_scale(scaler, planes, strides, 0, sh, frame->data, frame->linesize);
-        return rows > 0 ? 0 : AVERROR(EINVAL);
+        // The source planes as a frame that owns nothing.
+        AVFrame* input = av_frame_alloc();
+        if (!input) return AVERROR(ENOMEM);
+        input->format = format;
+        input->width = sw;
+        input->height = sh;
+        for (int i = 0; i < 2; ++i) {
+            input->data[i] = const_cast<std::uint8_t*>(planes[i]);
+            input->linesize[i] = strides[i];
+        }
+        const int status = sws_scale_frame(scaler, frame, input);
+        av_frame_free(&input);
+        return status < 0 ? status : 0;
     }
 
     // Sends one frame (or the flush when null) and delivers what comes out.
