@@ -210,6 +210,18 @@ void VideoCompositor::reinitializeEncoderForNextBroadcast() {
     });
 }
 
+// On the TCP queue: the frames already handed over go out, then the encoder
+// stops and is let go.
+void VideoCompositor::stopEncoderAfterQueuedFrames() {
+    std::shared_ptr<video::H264CompositorEncoder> old;
+    {
+        std::lock_guard guard(encoderRefLock_);
+        old = std::move(h264Encoder_);
+    }
+    encodeWorker_->drain();
+    if (old) old->stop();
+}
+
 void VideoCompositor::softRestartEncoder() {
     Log::write(Log::video, " ENC   │ Watchdog soft restart: recycling H.264 encoder only (compositor + overlay preserved)",
                Log::Level::info);
@@ -218,14 +230,7 @@ void VideoCompositor::softRestartEncoder() {
     tcpQueue_.async([self] {
         auto compositor = self.lock();
         if (!compositor) return;
-        std::shared_ptr<video::H264CompositorEncoder> old;
-        {
-            std::lock_guard guard(compositor->encoderRefLock_);
-            old = std::move(compositor->h264Encoder_);
-        }
-        // The frames already handed over go out before the encoder stops.
-        compositor->encodeWorker_->drain();
-        if (old) old->stop();
+        compositor->stopEncoderAfterQueuedFrames();
         DispatchQueue::main().async([self] {
             if (auto c = self.lock()) c->startEncoderIfNeeded();
         });
@@ -240,14 +245,7 @@ void VideoCompositor::stopCompositingAndEncoder() {
     tcpQueue_.async([self] {
         auto compositor = self.lock();
         if (!compositor) return;
-        std::shared_ptr<video::H264CompositorEncoder> old;
-        {
-            std::lock_guard guard(compositor->encoderRefLock_);
-            old = std::move(compositor->h264Encoder_);
-        }
-        // The frames already handed over go out before the encoder stops.
-        compositor->encodeWorker_->drain();
-        if (old) old->stop();
+        compositor->stopEncoderAfterQueuedFrames();
     });
 }
 
@@ -320,14 +318,7 @@ VideoCompositor::ProgramSwitchResult VideoCompositor::switchProgramFormat() {
     tcpQueue_.async([self, next, client, scene, wasCompositing] {
         auto compositor = self.lock();
         if (!compositor) return;
-        std::shared_ptr<video::H264CompositorEncoder> old;
-        {
-            std::lock_guard guard(compositor->encoderRefLock_);
-            old = std::move(compositor->h264Encoder_);
-        }
-        // The frames already handed over go out before the encoder stops.
-        compositor->encodeWorker_->drain();
-        if (old) old->stop();
+        compositor->stopEncoderAfterQueuedFrames();
         DispatchQueue::main().async([self, next, client, scene, wasCompositing] {
             auto c = self.lock();
             if (!c) return;

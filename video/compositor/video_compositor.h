@@ -278,6 +278,7 @@ public:
     void setEncoderRunning(bool running);
 
 private:
+    void stopEncoderAfterQueuedFrames();
     explicit VideoCompositor(Environment environment);
     void finishCreation();
     std::weak_ptr<VideoCompositor> weak() { return weak_from_this(); }
