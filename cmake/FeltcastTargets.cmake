@@ -53,6 +53,17 @@ function(fc_add_test_binary name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono> <filesystem>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
+  # Tests keep their settings, logs and recordings in the build tree, never
+  # in the operator's own XDG folders. Set after discovery, like the lock
+  # below (a list value does not survive the discovery's PROPERTIES).
+  set(test_home ${CMAKE_BINARY_DIR}/test-home)
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_script}
+    "foreach(test_name IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test_name}\" PROPERTIES ENVIRONMENT "
+    "\"XDG_CONFIG_HOME=${test_home}/config;XDG_STATE_HOME=${test_home}/state;XDG_DATA_HOME=${test_home}/data\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
   if(ARG_LOCKED_TESTS)
     # Discovered tests exist only at test time: ctest reads this script after
     # discovery to set the lock.
