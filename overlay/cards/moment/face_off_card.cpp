@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
 #include "overlay/graphics/draw.h"
 #include "overlay/graphics/text_sprites.h"
@@ -25,12 +26,6 @@ float pop(float settleTime, float pulse, bool leader) {
     if (!leader || settleTime < 0 || settleTime >= 0.34f) return pulse;
     const float v = settleTime / 0.34f;
     return (1 + 0.16f * std::sin(kPi * v) * (1 - 0.35f * v)) * pulse;
-}
-
-std::optional<std::string> fontFor(const Draw& d, const std::string& text, float size) {
-    if (!d.sportsFinish) return std::nullopt;
-    if (auto title = titleFontOverride(text, size)) return title->first;
-    return std::nullopt;
 }
 
 // A sprite quad over design x0…x1, y0…y1 with the texture's u range u0…u1.
@@ -56,7 +51,7 @@ void drawName(const Draw& d, const EquityMoments::Seat& seat, int side, float na
     auto sprite = d.makeTextSprite(fit.text, 0xFFFFFFFFu, std::nullopt, size, 2, false);
     if (!sprite || !sprite->texture) return;
     const float c = fit.scale, W = float(sprite->width);
-    const float measured = measureTextWidthCached(fit.text, fontFor(d, fit.text, size), size, 2);
+    const float measured = measureTextWidthCached(fit.text, momentCardFont(d, fit.text, size), size, 2);
     const float margin = std::max(0.0f, (W - measured) / 2) * c;
     const float left = side < 0 ? nameX - margin : nameX + margin - W * c;
     const float top = baseline - float(sprite->baselineOffsetFromTop) * c, bottom = top + float(sprite->height) * c;

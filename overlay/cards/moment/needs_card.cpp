@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
 #include "overlay/cards/moment/text_fit.h"
 #include "overlay/graphics/draw.h"
@@ -66,12 +67,6 @@ Phase phaseOf(const EquityMoments::Needs& needs, float heartbeat, double now) {
     return p;
 }
 
-std::optional<std::string> fontFor(const Draw& d, const std::string& text, float size) {
-    if (!d.sportsFinish) return std::nullopt;
-    if (auto title = titleFontOverride(text, size)) return title->first;
-    return std::nullopt;
-}
-
 // A textured quad over (x0, y0)…(x1, y1) in design points with the texture's v range v0…v1.
 void spriteQuad(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float y0, float x1, float y1, float v0,
                 float v1, float opacity) {
@@ -102,7 +97,7 @@ void drawTitleWord(const EquityMoments::Needs& needs, const Draw& d, const Phase
     const std::string word = replaceAll(localizeOverlayText(key), "%@", fit.text);
     auto sprite = d.makeTextSprite(word, packColorARGB32(opaque(colour)), std::nullopt, 30, 5, false);
     if (!sprite || !sprite->texture || A <= 0.005f) return;
-    const float measured = measureTextWidthCached(word, fontFor(d, word, 30), 30, 5);
+    const float measured = measureTextWidthCached(word, momentCardFont(d, word, 30), 30, 5);
     const float f = fit.scale, sw = float(sprite->width), sh = float(sprite->height);
     const float left = 462 + slide - std::max(0.0f, (sw - measured) / 2) * f;
     const float top = 918 - float(sprite->baselineOffsetFromTop) * f;
@@ -153,7 +148,7 @@ void drawFigure(const EquityMoments::Needs& needs, const Draw& d, const Phase& p
     if (0.9f * A <= 0.005f) return;
     auto percent = d.makeTextSprite("%", 0xFFFFFFFFu, stops, 32, 0, false);
     if (!percent || !percent->texture) return;
-    const float measured = measureTextWidthCached("%", fontFor(d, "%", 32), 32, 0);
+    const float measured = measureTextWidthCached("%", momentCardFont(d, "%", 32), 32, 0);
     const float sw = float(percent->width);
     const float left = blockLeft + float(digits) * cell + 2.56f * N - std::max(0.0f, (sw - measured) / 2) * N;
     const float top = yb - 1.28f * N - float(percent->baselineOffsetFromTop) * N;

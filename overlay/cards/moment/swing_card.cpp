@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
 #include "overlay/cards/moment/text_fit.h"
 #include "overlay/graphics/draw.h"
@@ -18,12 +19,6 @@ const OverlayColor kWhite{1, 1, 1, 1};
 const OverlayColor kNone{0, 0, 0, 0};
 
 OverlayColor alpha(OverlayColor c, float a) { return {c.r, c.g, c.b, a}; }
-
-std::optional<std::string> fontFor(const Draw& d, const std::string& text, float size) {
-    if (!d.sportsFinish) return std::nullopt;
-    if (auto title = titleFontOverride(text, size)) return title->first;
-    return std::nullopt;
-}
 
 void spriteQuad(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float y0, float k, float a) {
     const float x1 = x0 + float(g.width) * k, y1 = y0 + float(g.height) * k;
@@ -113,7 +108,7 @@ void swingCard(const EquityMoments::Swing& swing, const Draw& d, float X, double
     if (auto sprite = d.makeTextSprite(fit.text, 0xFFFFFFFFu, std::nullopt, 46, 2, false);
         sprite && sprite->texture && A > 0.005f) {
         const float k = fit.scale * S;
-        const float measured = measureTextWidthCached(fit.text, fontFor(d, fit.text, 46), 46, 2);
+        const float measured = measureTextWidthCached(fit.text, momentCardFont(d, fit.text, 46), 46, 2);
         const auto base = at(390, 108);
         spriteQuad(d, *sprite, base[0] - std::max(0.0f, (float(sprite->width) - measured) / 2) * k,
                    base[1] - float(sprite->baselineOffsetFromTop) * k, k, A);
