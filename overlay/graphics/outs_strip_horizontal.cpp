@@ -6,6 +6,7 @@
 #include "overlay/animator/animator_state.h"
 #include "overlay/animator/rail_seats.h"
 #include "overlay/graphics/event_title.h"
+#include "overlay/graphics/rail_layout.h"
 #include "overlay/graphics/seat_grids.h"
 
 namespace OutsStrip {
@@ -56,11 +57,10 @@ void stackDisplaced(std::vector<Placed>& placed, float limit) {
 RailSeatPose railSeatPose(const RenderState& state, const std::vector<SeatInfo>& rail, std::size_t index,
                           const Animator& animator, float width, float height, double now) {
     const float lead = twoCardSeatOffset(state);
-    const auto layout = seatRowLayout(int(rail.size()), width, height, lead, 0, 0);
-    const float nominalY = 4 + lead * layout.scale + float(index) * (layout.rowHeight + layout.rowGap);
+    const auto layout = railLayout(int(rail.size()), width, height, state.gameMode, lead);
     const auto id = rail.at(index).seatId;
     RailSeatPose pose;
-    pose.y = animator.seatOriginY(id, nominalY, now);
+    pose.y = animator.seatOriginY(id, layout.yAt(int(index)), now);
     pose.scale = animator.seatScale(id, layout.scale, now);
     pose.offset = animator.actionOnTranslation(id, now) + animator.slideRightOffset(id, now);
     if (const auto hide = animator.cardCamHideSlide(now)) {
