@@ -7,6 +7,7 @@
 #include "core/services/log.h"
 #include "platform/surface/surface.h"
 #include "platform/surface/surface_pool.h"
+#include "video/codecs/colour/bt709_yuv420.h"
 
 namespace video {
 
@@ -16,94 +17,29 @@ using platform::surface::PixelFormat;
 using platform::surface::Surface;
 using platform::surface::SurfacePool;
 
-// BT.709, video range, in 16.16 fixed point for 8-bit channels.
-constexpr int fixed(double v) { return int(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }
-constexpr double kKr = 0.2126, kKb = 0.0722, kKg = 1.0 - kKr - kKb;
-constexpr double kYScale = 219.0 / 255.0, kCScale = 224.0 / 255.0;
-constexpr int kYR = fixed(kKr * kYScale), kYG = fixed(kKg * kYScale), kYB = fixed(kKb * kYScale);
-constexpr int kCbR = fixed(-kKr / (2 * (1 - kKb)) * kCScale), kCbG = fixed(-kKg / (2 * (1 - kKb)) * kCScale),
-              kCbB = fixed(0.5 * kCScale);
-constexpr int kCrR = fixed(0.5 * kCScale), kCrG = fixed(-kKg / (2 * (1 - kKr)) * kCScale),
-              kCrB = fixed(-kKb / (2 * (1 - kKr)) * kCScale);
-constexpr int kRY = fixed(255.0 / 219.0);
-constexpr int kRCr = fixed(255.0 / 224.0 * 2 * (1 - kKr));
-constexpr int kGCb = fixed(-255.0 / 224.0 * 2 * (1 - kKb) * kKb / kKg);
-constexpr int kGCr = fixed(-255.0 / 224.0 * 2 * (1 - kKr) * kKr / kKg);
-constexpr int kBCb = fixed(255.0 / 224.0 * 2 * (1 - kKb));
-constexpr int kHalf = 1 << 15;
-
-inline std::uint8_t clamp8(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+// Frames of a camera: a few threads are plenty.
+constexpr int kConversionThreads = 4;
 
 void nv12ToBgra(const Surface& input, Surface& output) {
     auto view = input.front();
-    const auto& yPlane = input.plane(0);
-    const auto& cPlane = input.plane(1);
-    const std::uint8_t* yData = input.planeData(view, 0);
-    const std::uint8_t* cData = input.planeData(view, 1);
-    const auto& outPlane = output.plane(0);
     std::uint8_t* out = output.beginWrite();
-    for (std::uint32_t y = 0; y < input.height(); ++y) {
-        const std::uint8_t* yRow = yData + std::size_t(y) * yPlane.bytesPerRow;
-        const std::uint8_t* cRow = cData + std::size_t(y / 2) * cPlane.bytesPerRow;
-        std::uint8_t* o = out + std::size_t(y) * outPlane.bytesPerRow;
-        for (std::uint32_t x = 0; x < input.width(); ++x) {
-            int luma = (int(yRow[x]) - 16) * kRY;
-            int cb = int(cRow[(x / 2) * 2]) - 128;
-            int cr = int(cRow[(x / 2) * 2 + 1]) - 128;
-            o[x * 4 + 0] = clamp8((luma + kBCb * cb + kHalf) >> 16);
-            o[x * 4 + 1] = clamp8((luma + kGCb * cb + kGCr * cr + kHalf) >> 16);
-            o[x * 4 + 2] = clamp8((luma + kRCr * cr + kHalf) >> 16);
-            o[x * 4 + 3] = 255;
-        }
-    }
+    colour::nv12ToBgra(input.planeData(view, 0), input.plane(0).bytesPerRow, input.planeData(view, 1),
+                       input.plane(1).bytesPerRow, static_cast<int>(input.width()), static_cast<int>(input.height()),
+                       out, output.plane(0).bytesPerRow);
     output.endWrite();
 }
 
 void bgraToNv12(const Surface& input, Surface& output) {
     auto view = input.front();
-    const auto& inPlane = input.plane(0);
-    const std::uint8_t* in = input.planeData(view, 0);
     const auto& yPlane = output.plane(0);
     const auto& cPlane = output.plane(1);
     std::uint8_t* frame = output.beginWrite();
-    std::uint8_t* yData = frame + yPlane.offset;
-    std::uint8_t* cData = frame + cPlane.offset;
-    const std::uint32_t width = input.width(), height = input.height();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = in + std::size_t(y) * inPlane.bytesPerRow;
-        std::uint8_t* yRow = yData + std::size_t(y) * yPlane.bytesPerRow;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            int b = row[x * 4], g = row[x * 4 + 1], r = row[x * 4 + 2];
-            yRow[x] = clamp8(((kYR * r + kYG * g + kYB * b + kHalf) >> 16) + 16);
-        }
-    }
-    // Chroma of each 2 × 2 block from its mean colour (the pixels that exist at odd edges).
-    for (std::uint32_t cy = 0; cy < cPlane.height; ++cy) {
-        std::uint8_t* cRow = cData + std::size_t(cy) * cPlane.bytesPerRow;
-        for (std::uint32_t cx = 0; cx < cPlane.width; ++cx) {
-            int sum[3] = {0, 0, 0};
-            int count = 0;
-            for (std::uint32_t dy = 0; dy < 2; ++dy) {
-                std::uint32_t y = cy * 2 + dy;
-                if (y >= height) break;
-                const std::uint8_t* row = in + std::size_t(y) * inPlane.bytesPerRow;
-                for (std::uint32_t dx = 0; dx < 2; ++dx) {
-                    std::uint32_t x = cx * 2 + dx;
-                    if (x >= width) break;
-                    sum[0] += row[x * 4 + 2];
-                    sum[1] += row[x * 4 + 1];
-                    sum[2] += row[x * 4];
-                    ++count;
-                }
-            }
-            // Fixed point of the mean: the coefficients times the sums over count.
-            long long r = sum[0], g = sum[1], b = sum[2];
-            long long cb = (kCbR * r + kCbG * g + kCbB * b) / count;
-            long long cr = (kCrR * r + kCrG * g + kCrB * b) / count;
-            cRow[cx * 2] = clamp8(int((cb + kHalf) >> 16) + 128);
-            cRow[cx * 2 + 1] = clamp8(int((cr + kHalf) >> 16) + 128);
-        }
-    }
+    const colour::BgraPicture picture{input.planeData(view, 0), input.plane(0).bytesPerRow,
+                                      static_cast<int>(input.width()), static_cast<int>(input.height())};
+    colour::bgraToYuv420(picture,
+                         colour::Yuv420Planes::nv12(frame + yPlane.offset, yPlane.bytesPerRow, frame + cPlane.offset,
+                                                    cPlane.bytesPerRow),
+                         kConversionThreads);
     output.endWrite();
 }
 

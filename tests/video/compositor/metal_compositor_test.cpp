@@ -7,15 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include "overlay/animator/supernova_fx.h"
 #include "overlay/moments/glass_frost_board.h"
 #include "platform/image/png_encode.h"
 #include "tests/platform/text/test_artifacts.h"
 #include "tests/video/compositor/compositor_test_frames.h"
+#include "video/codecs/colour/bt709_yuv420.h"
 #include "video/compositor/compositor_shader_library.h"
 #include "video/compositor/metal_compositor_blur.h"
 
@@ -68,30 +65,22 @@ Fill panel(int width, int height) {
 
 TEST_F(MetalCompositorTest, LibraryCompilesEveryEntry) {
     for (const char* fragment : {kCompositeFragment, kVideoLegFragment, kCrossfadeFragment, kStandaloneFragment,
-                                 kVideoDissolveFragment, kPlanarYUVFragment})
+                                 kVideoDissolveFragment, kCompositePlainFragment, kCompositeExactFragment,
+                                 kPlanarYUVFragment})
         EXPECT_TRUE(compositor->hasPipeline(fragment)) << fragment;
 }
 
-// The encoder's own conversion of a BGRA frame: swscale, bilinear, BT.709
-// limited range.
-std::vector<std::uint8_t> swscaleNV12(const platform::surface::Surface& frame) {
+// The encoder's own conversion of a BGRA frame on the CPU path.
+std::vector<std::uint8_t> cpuNV12(const platform::surface::Surface& frame) {
     const int w = int(frame.width()), h = int(frame.height());
-    SwsContext* scaler = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
-                                        nullptr);
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     std::vector<std::uint8_t> out(std::size_t(w) * h * 3 / 2);
     const auto view = frame.front();
-    const std::uint8_t* in[4] = {frame.planeData(view, 0), nullptr, nullptr, nullptr};
-    const int inStride[4] = {int(frame.plane(0).bytesPerRow), 0, 0, 0};
-    std::uint8_t* planes[4] = {out.data(), out.data() + std::size_t(w) * h, nullptr, nullptr};
-    const int strides[4] = {w, w, 0, 0};
-    sws_scale(scaler, in, inStride, 0, h, planes, strides);
-    sws_freeContext(scaler);
+    colour::bgraToYuv420({frame.planeData(view, 0), frame.plane(0).bytesPerRow, w, h},
+                         colour::Yuv420Planes::nv12(out.data(), std::size_t(w), out.data() + std::size_t(w) * h, std::size_t(w)));
     return out;
 }
 
-TEST_F(MetalCompositorTest, PlanarFrameIsSwscalesPictureWithinOneCodeValue) {
+TEST_F(MetalCompositorTest, PlanarFrameIsTheCpuPathsPictureWithinOneCodeValue) {
     const int w = 64, h = 36;
     // Hard edges and single-pixel detail, where the chroma filter shows.
     auto camera = surface(w, h, [](int x, int y) {
@@ -104,7 +93,7 @@ TEST_F(MetalCompositorTest, PlanarFrameIsSwscalesPictureWithinOneCodeValue) {
     auto planar = compositor->planarFrame(frame);
     ASSERT_TRUE(planar);
     ASSERT_EQ(planar->pixelFormat(), platform::surface::PixelFormat::nv12);
-    const auto expected = swscaleNV12(*frame);
+    const auto expected = cpuNV12(*frame);
     const auto view = planar->front();
     const std::uint8_t* luma = planar->planeData(view, 0);
     const std::uint8_t* chroma = planar->planeData(view, 1);

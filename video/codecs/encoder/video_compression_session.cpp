@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/surface/surface.h"
 #include "video/codecs/annexb/start_code_scan.h"
+#include "video/codecs/colour/bt709_yuv420.h"
 
 namespace video {
 namespace {
@@ -98,6 +99,18 @@ struct VideoCompressionSession::Impl {
         return quality >= 0.9 ? "superfast" : "ultrafast";
     }
 
+    // x264 keeps its chroma interleaved, so it takes NV12 without a copy;
+    // x265 takes planar chroma only.
+    AVPixelFormat inputFormat() const { return codec == VideoCodec::h264 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P; }
+
+    colour::Yuv420Planes framePlanes() const {
+        if (inputFormat() == AV_PIX_FMT_NV12)
+            return colour::Yuv420Planes::nv12(frame->data[0], static_cast<std::size_t>(frame->linesize[0]), frame->data[1],
+                                              static_cast<std::size_t>(frame->linesize[1]));
+        return colour::Yuv420Planes::planar(frame->data[0], static_cast<std::size_t>(frame->linesize[0]), frame->data[1],
+                                            frame->data[2], static_cast<std::size_t>(frame->linesize[1]));
+    }
+
     int open() {
         const char* name = codec == VideoCodec::h264 ? "libx264" : "libx265";
         const AVCodec* encoder = avcodec_find_encoder_by_name(name);
@@ -106,7 +119,7 @@ struct VideoCompressionSession::Impl {
         if (!c) return AVERROR(ENOMEM);
         c->width = width;
         c->height = height;
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->pix_fmt = inputFormat();
         c->time_base = AVRational{1, kTimeScale};
         c->framerate = AVRational{fps, 1};
         c->gop_size = keyInterval;
@@ -150,7 +163,7 @@ struct VideoCompressionSession::Impl {
         frame = av_frame_alloc();
         packet = av_packet_alloc();
         if (!frame || !packet) return AVERROR(ENOMEM);
-        frame->format = AV_PIX_FMT_YUV420P;
+        frame->format = inputFormat();
         frame->width = width;
         frame->height = height;
         if (av_frame_get_buffer(frame, 0) < 0) return AVERROR(ENOMEM);
@@ -173,8 +186,28 @@ struct VideoCompressionSession::Impl {
         context->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(bufferBits, INT32_MAX));
     }
 
+    // The source in the encoder's input format: converted in place when the
+    // sizes match, through swscale when the picture has to be scaled.
     int convert(const platform::surface::Surface& source) {
         const bool nv12 = source.pixelFormat() == platform::surface::PixelFormat::nv12;
+        const int sw = static_cast<int>(source.width());
+        const int sh = static_cast<int>(source.height());
+        if (sw == width && sh == height) {
+            const int writable = av_frame_make_writable(frame);
+            if (writable < 0) return writable;
+            const auto view = source.front();
+            if (nv12)
+                colour::nv12ToYuv420(source.planeData(view, 0), source.plane(0).bytesPerRow, source.planeData(view, 1),
+                                     source.plane(1).bytesPerRow, width, height, framePlanes());
+            else
+                colour::bgraToYuv420({source.planeData(view, 0), source.plane(0).bytesPerRow, width, height}, framePlanes(),
+                                     realTime ? realTimeThreads() : 1);
+            return 0;
+        }
+        return scale(source, nv12);
+    }
+
+    int scale(const platform::surface::Surface& source, bool nv12) {
         const int format = nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA;
         const int sw = static_cast<int>(source.width());
         const int sh = static_cast<int>(source.height());
@@ -187,7 +220,7 @@ struct VideoCompressionSession::Impl {
             av_opt_set_int(scaler, "src_format", format, 0);
             av_opt_set_int(scaler, "dstw", width, 0);
             av_opt_set_int(scaler, "dsth", height, 0);
-            av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+            av_opt_set_int(scaler, "dst_format", inputFormat(), 0);
             av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
             // Slices of the frame on threads; the same picture as one thread.
             av_opt_set_int(scaler, "threads", realTime ? realTimeThreads() : 1, 0);
