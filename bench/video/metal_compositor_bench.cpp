@@ -4,6 +4,7 @@
 // composite alone). The budget is one frame period at 30 fps (33.3 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/process_cpu.h"
 #include "platform/surface/surface.h"
 #include "video/compositor/metal_compositor.h"
 
@@ -43,6 +44,7 @@ void compositeWithReadback(benchmark::State& state, bool graded, ReadBack readBa
     }
     // The pool, the output textures and the pipelines are made on the first frame.
     for (int i = 0; i < 3; ++i) compositor->composite(camera, overlay, false, grade, 1920, 1080);
+    const double cpu = processCpuSeconds();
     for (auto _ : state) {
         // A new camera frame each tick, as a live source publishes one.
         camera->endWrite();
@@ -61,6 +63,9 @@ void compositeWithReadback(benchmark::State& state, bool graded, ReadBack readBa
             benchmark::DoNotOptimize(planar->front().data[0]);
         }
     }
+    // The rasteriser's threads included.
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpu) * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void BM_Composite1080pReadBack(benchmark::State& state) { compositeWithReadback(state, false); }

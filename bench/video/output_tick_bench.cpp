@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/process_cpu.h"
 #include "bench/video/program_bench_frames.h"
 #include "platform/dispatch/main_queue.h"
 #include "platform/surface/surface.h"
@@ -75,12 +76,16 @@ void outputTick(benchmark::State& state, bool gpu) {
     for (int i = 0; i < kPatternFrames; ++i) frames.push_back(patternFrame(i));
 
     std::int64_t n = 0;
+    const double cpu = processCpuSeconds();
     for (auto _ : state) {
         compositor->setLatestVideoBufferForTest(frames[static_cast<std::size_t>(n % kPatternFrames)]);
         compositor->tickWithoutWaitingForEncodeForTest();
         ++n;
     }
     compositor->drainEncodesForTest();
+    // Every thread's CPU per tick: the rasteriser's, the encoder's slices, the conversion bands.
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((processCpuSeconds() - cpu) * 1e3, benchmark::Counter::kAvgIterations);
     const auto stats = compositor->tickStats();
     state.counters["cpu_composites"] = static_cast<double>(stats.cpuComposites);
     state.counters["ts_bytes_per_frame"] = static_cast<double>(tsBytes) / static_cast<double>(std::max<std::int64_t>(n, 1));

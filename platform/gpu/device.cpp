@@ -94,6 +94,13 @@ Result<std::shared_ptr<Device>, std::string> Device::create(const Options& optio
 Device::~Device() = default;
 
 const std::string& Device::name() const { return core_->rendererName(); }
+
+bool Device::isSoftwareRasterizer() const {
+    const std::string& renderer = name();
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(software) != std::string::npos) return true;
+    return false;
+}
 const std::string& Device::versionText() const { return core_->versionText(); }
 
 std::shared_ptr<CommandQueue> Device::makeCommandQueue() {

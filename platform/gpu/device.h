@@ -45,6 +45,9 @@ public:
     // "OpenGL ES 3.2 Mesa 22.3.6"
     const std::string& versionText() const;
     bool hasUnifiedMemory() const { return true; }
+    // True for Mesa's CPU rasterisers (llvmpipe, softpipe): every "GPU" pass
+    // then costs CPU time that the encoder competes for.
+    bool isSoftwareRasterizer() const;
 
     std::shared_ptr<CommandQueue> makeCommandQueue();
     // Compiles every stage of the text; the error names the stage and the

@@ -90,8 +90,9 @@ PixelBufferRef VideoCompositor::compositeOnCPU(const PixelBufferRef& source, con
     if (!frame) return nullptr;
     std::uint8_t* data = frame->beginWrite();
     const auto target = targetOf(data, *frame);
-    // Cleared first, so a source that cannot be drawn never shows an old frame.
-    compositor_draw::fill(target, 0, 0, 0, 255);
+    // A source is drawn over the whole frame; without one the frame is
+    // cleared, so it never shows an old picture.
+    if (!source || source->pixelFormat() != PixelFormat::bgra) compositor_draw::fill(target, 0, 0, 0, 255);
     if (source && source->pixelFormat() == PixelFormat::bgra) {
         const auto view = source->front();
         compositor_draw::Picture picture{source->planeData(view, 0), static_cast<int>(source->width()),

@@ -375,6 +375,24 @@ void compositePlainFragment() {
 }
 #endif
 
+// ---- The plain composite when the video and the overlay are both the
+// output's size: each output pixel is one texel of each, fetched as it is
+// (the same values the filtered sample gives at a texel centre, without the
+// filtering a software rasteriser pays for).
+#if defined(compositeExactFragment)
+layout(std140, binding = FC_BUFFER_0) uniform ExactIntroBlock { float isIntro; } fcExactIntro;
+
+void compositeExactFragment() {
+    ivec2 texel = ivec2(vTexCoord * vec2(textureSize(fcTexture1, 0)));
+    vec4 overlay = texelFetch(fcTexture1, texel, 0);
+    if (fcExactIntro.isIntro > 0.5) {
+        fragColor = overlay;
+        return;
+    }
+    fragColor = vec4(overlay.rgb + texelFetch(fcTexture0, texel, 0).rgb * (1.0 - overlay.a), 1.0);
+}
+#endif
+
 // ---- Crossfade between two overlays over the camera -----------------------
 #if defined(crossfadeFragment)
 layout(std140, binding = FC_BUFFER_0) uniform ProgressBlock { float progress; } fcProgress;
@@ -456,7 +474,7 @@ std::string_view compositorShaderSource() { return kSource; }
 const std::vector<std::string>& compositorShaderEntryNames() {
     static const std::vector<std::string> names{kFullscreenVertex,  kCompositeFragment,     kVideoLegFragment,
                                                 kCrossfadeFragment, kStandaloneFragment,    kVideoDissolveFragment,
-                                                kCompositePlainFragment, kPlanarYUVFragment};
+                                                kCompositePlainFragment, kCompositeExactFragment, kPlanarYUVFragment};
     return names;
 }
 

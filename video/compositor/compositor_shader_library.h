@@ -23,6 +23,8 @@ inline constexpr const char* kStandaloneFragment = "standaloneFragment";
 inline constexpr const char* kVideoDissolveFragment = "videoDissolveFragment";
 // compositeFragment's result when no effect is on and the grade is off.
 inline constexpr const char* kCompositePlainFragment = "compositePlainFragment";
+// compositePlainFragment's result, texel for texel, when both inputs have the output's size.
+inline constexpr const char* kCompositeExactFragment = "compositeExactFragment";
 // A frame's NV12 bytes, packed four to a texel (see the shader).
 inline constexpr const char* kPlanarYUVFragment = "planarYUVFragment";
 

@@ -79,6 +79,12 @@ PixelBufferRef VideoCompositor::composeLive(const PixelBufferRef& frame, const O
             result = compositeOnCPU(frame, blended ? blended : overlay);
             if (!result) result = frame;
         }
+    } else if (metal && sized && overlay->width == size.width && overlay->height == size.height &&
+               metal->device()->isSoftwareRasterizer() && metal->composesPlainOver(grade)) {
+        // The plain over on a software rasteriser: the same picture from the
+        // CPU blend, in bands, at a fraction of the shader's CPU time.
+        result = compositeOnCPU(frame, overlay);
+        if (!result) result = frame;
     } else {
         if (surface && metal) {
             result = metal->composite(frame, surface, false, grade, size.width, size.height);

@@ -41,7 +41,8 @@ double steadySeconds() {
 }
 
 const char* kFragments[] = {kCompositeFragment,   kVideoLegFragment,      kCrossfadeFragment,     kStandaloneFragment,
-                            kVideoDissolveFragment, kCompositePlainFragment, kPlanarYUVFragment};
+                            kVideoDissolveFragment, kCompositePlainFragment, kCompositeExactFragment,
+                            kPlanarYUVFragment};
 // NV12 frames handed out at once (the encoder holds one or two).
 constexpr std::size_t kPlanarPoolThreshold = 8;
 
@@ -356,6 +357,13 @@ NovaFX MetalCompositor::supernovaBlock(double now) const {
     return overlay::animator::supernovaParameters(float(t));
 }
 
+bool MetalCompositor::composesPlainOver(const CamGrade& grade) const {
+    const double now = overlayClock_();
+    const GlassFrost frost = overlay::moments::GlassFrostBoard::shared().current(now);
+    // Any room light at all makes the composite probe the camera.
+    return isPlain(supernovaBlock(now), frost, grade) && !(frost.params2.y > 0);
+}
+
 // ---- Video leg ----------------------------------------------------------------
 
 std::optional<MetalCompositor::VideoLeg> MetalCompositor::renderVideoLeg(const TexturePtr& camera,
@@ -433,8 +441,11 @@ PixelBuffer MetalCompositor::compositeTextures(const TexturePtr& video, const Pi
         source = leg->texture;
         sourceGrade = leg->grade;
     }
-    if (auto plain = pipeline(kCompositePlainFragment); plain && isPlain(nova, frost, sourceGrade))
-        compositePipeline = plain;
+    if (isPlain(nova, frost, sourceGrade)) {
+        const bool exact = source->width() == width && source->height() == height && overlay->width() == width &&
+                           overlay->height() == height;
+        if (auto plain = pipeline(exact ? kCompositeExactFragment : kCompositePlainFragment)) compositePipeline = plain;
+    }
     if (!runPass(compositePipeline, output->texture, {source, overlay},
                  {{&introFlag, sizeof introFlag, 0},
                   {&sourceGrade, sizeof sourceGrade, 1},

@@ -100,6 +100,12 @@ public:
     // (the encoder then converts the BGRA frame itself).
     PixelBuffer planarFrame(const PixelBuffer& frame);
 
+    // True when a composite with this grade would be the plain premultiplied
+    // over at this moment: no supernova, frost or room light, grade off. On a
+    // software rasteriser the caller's CPU blend draws that same picture for
+    // a fraction of the CPU time the shader takes.
+    bool composesPlainOver(const CamGrade& grade) const;
+
     // The program compositor's word that the on-air source changed: the next
     // leg pass does not blend with the old source's history.
     void invalidateVideoLegHistory() { historyInvalidated_.store(true); }

@@ -41,11 +41,15 @@ bool cutKeyframeOldBehaviour() {
 void VideoCompositor::submitEncode(const std::shared_ptr<video::H264CompositorEncoder>& encoder,
                                    const PixelBufferRef& frame, video::MediaTime pts) {
     if (!encoder && !encoderFrameObserver_) return;
-    // The GPU's NV12 picture of a composite replaces the encoder's own BGRA
-    // conversion. It is made here, right behind the composite on the GL
-    // thread, so the encode thread only encodes.
+    // On a GPU the NV12 picture of a composite replaces the encoder's own
+    // BGRA conversion and cuts the read-back to a third. It is made here,
+    // right behind the composite on the GL thread, so the encode thread only
+    // encodes. A software rasteriser would run that pass on the CPU at
+    // several times the cost of the encoder's banded conversion, which gives
+    // the same picture, so there the encoder converts.
     auto* metal = gpu();
-    PixelBufferRef planar = metal ? metal->planarFrame(frame) : nullptr;
+    const bool gpuConverts = metal && !metal->device()->isSoftwareRasterizer();
+    PixelBufferRef planar = gpuConverts ? metal->planarFrame(frame) : nullptr;
     encodeWorker_->submit([encoder, sent = planar ? planar : frame, pts, observer = encoderFrameObserver_] {
         if (encoder) encoder->encodeFrame(sent, pts);
         if (observer) observer(sent, pts);

@@ -340,4 +340,36 @@ TEST_F(GPUProgramOutputTest, ACutDissolvesFromTheOldSceneUnderTheOverlay) {
     expectProgramFrame(tick(), kBlue);
 }
 
+// A plain over of frames at the program's size: on a software rasteriser the
+// CPU blend draws it (the shader costs several times the CPU), on a GPU the
+// shader; the picture is the same either way.
+TEST_F(GPUProgramOutputTest, PlainOverAtProgramSizeGivesTheShadersPictureOnEitherPath) {
+    const auto size = VideoCompositor::programResolution();
+    const auto panel = [](int x, int y) {
+        if (x < 16 && y < 16) return kRed;
+        return (x / 8 + y / 8) % 2 ? Pixel{60, 20, 10, 128} : Pixel{0, 0, 0, 0};
+    };
+    auto overlay = std::make_shared<platform::image::BgraImage>(compositor_test::image(size.width, size.height, panel));
+    compositor->publishOverlayImage(overlay);
+    compositor->startCompositing(a, 1);
+    MainQueue::drain();
+    auto camera = compositor_test::surface(size.width, size.height, [](int x, int y) {
+        return Pixel{x % 256, y % 256, (x + y) % 256, 255};
+    });
+    a->deliverFrame(camera);
+    settle();
+    advance(600ms);  // past the crossfade from the fixture's overlay
+    const auto frame = tick();
+    ASSERT_NE(frame, nullptr);
+    const bool software = gpu->device()->isSoftwareRasterizer();
+    EXPECT_EQ(compositor->tickStats().cpuComposites, software ? 1 : 0);
+    auto shader = gpu->composite(camera, *overlay, false, video::CamGrade::neutral(), size.width, size.height);
+    ASSERT_NE(shader, nullptr);
+    for (int y = 0; y < size.height; y += 37)
+        for (int x = 0; x < size.width; x += 41) {
+            const auto ours = compositor_test::at(*frame, x, y), theirs = compositor_test::at(*shader, x, y);
+            for (std::size_t c = 0; c < 4; ++c) ASSERT_NEAR(ours[c], theirs[c], 1) << x << "," << y << " c" << c;
+        }
+}
+
 }  // namespace
