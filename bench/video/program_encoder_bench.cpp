@@ -7,6 +7,7 @@
 
 #include "bench/video/program_bench_frames.h"
 #include "platform/surface/surface.h"
+#include "video/codecs/colour/bt709_yuv420.h"
 #include "video/codecs/encoder/hevc_stream_track.h"
 #include "video/codecs/encoder/video_compression_session.h"
 #include "video/codecs/mpegts/mpegts_muxer.h"
@@ -46,5 +47,22 @@ void BM_SurfaceToTransportStream1080p(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(tsBytes));
 }
 BENCHMARK(BM_SurfaceToTransportStream1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The encoder's colour conversion of one 1080p BGRA frame to NV12, on one
+// thread and on the real-time encoder's band threads.
+void BM_ConvertFrameToNV12_1080p(benchmark::State& state) {
+    const auto frames = patternFrames();
+    std::vector<std::uint8_t> luma(std::size_t(kWidth) * kHeight), chroma(luma.size() / 2);
+    const auto planes = video::colour::Yuv420Planes::nv12(luma.data(), kWidth, chroma.data(), kWidth);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        const auto& frame = *frames[n++ % kPatternFrames];
+        const auto view = frame.front();
+        video::colour::bgraToYuv420({frame.planeData(view, 0), frame.plane(0).bytesPerRow, kWidth, kHeight}, planes,
+                                    static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(luma.data());
+    }
+}
+BENCHMARK(BM_ConvertFrameToNV12_1080p)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -17,9 +17,6 @@ using platform::surface::PixelFormat;
 using platform::surface::Surface;
 using platform::surface::SurfacePool;
 
-// Frames of a camera: a few threads are plenty.
-constexpr int kConversionThreads = 4;
-
 void nv12ToBgra(const Surface& input, Surface& output) {
     auto view = input.front();
     std::uint8_t* out = output.beginWrite();
@@ -29,7 +26,7 @@ void nv12ToBgra(const Surface& input, Surface& output) {
     output.endWrite();
 }
 
-void bgraToNv12(const Surface& input, Surface& output) {
+void bgraToNv12(const Surface& input, Surface& output, int threads) {
     auto view = input.front();
     const auto& yPlane = output.plane(0);
     const auto& cPlane = output.plane(1);
@@ -39,7 +36,7 @@ void bgraToNv12(const Surface& input, Surface& output) {
     colour::bgraToYuv420(picture,
                          colour::Yuv420Planes::nv12(frame + yPlane.offset, yPlane.bytesPerRow, frame + cPlane.offset,
                                                     cPlane.bytesPerRow),
-                         kConversionThreads);
+                         threads);
     output.endWrite();
 }
 
@@ -117,32 +114,33 @@ PixelBuffer YUVToBGRAConverter::convert(const PixelBuffer& input) {
 
 // ---- BGRA to 420v -------------------------------------------------------------
 
-BGRAToHeldYUVConverter::~BGRAToHeldYUVConverter() = default;
+BGRAToYUVConverter::BGRAToYUVConverter(std::string label, int threads) : label_(std::move(label)), threads_(threads) {}
+BGRAToYUVConverter::~BGRAToYUVConverter() = default;
 
-BGRAToHeldYUVConverter& BGRAToHeldYUVConverter::shared() {
-    static BGRAToHeldYUVConverter converter;
+BGRAToYUVConverter& BGRAToYUVConverter::shared() {
+    static BGRAToYUVConverter converter;
     return converter;
 }
 
-std::int64_t BGRAToHeldYUVConverter::failures() const {
+std::int64_t BGRAToYUVConverter::failures() const {
     std::lock_guard guard(lock_);
     return failures_;
 }
 
-void BGRAToHeldYUVConverter::noteFailure() {
+void BGRAToYUVConverter::noteFailure() {
     std::lock_guard guard(lock_);
     noteFailureLocked();
 }
 
-void BGRAToHeldYUVConverter::noteFailureLocked() {
+void BGRAToYUVConverter::noteFailureLocked() {
     std::int64_t count = ++failures_;
     if (isNth(count))
         Log::write(Log::video,
-                   "[delay-mode] BGRA → 420v failed (" + std::to_string(count) + " so far); the frame waits as BGRA",
+                   "[" + label_ + "] BGRA → 420v failed (" + std::to_string(count) + " so far); the frame goes on as BGRA",
                    Log::Level::info);
 }
 
-PixelBuffer BGRAToHeldYUVConverter::convert(const PixelBuffer& input) {
+PixelBuffer BGRAToYUVConverter::convert(const PixelBuffer& input) {
     std::lock_guard guard(lock_);
     if (!input || input->pixelFormat() != PixelFormat::bgra) {
         noteFailureLocked();
@@ -157,7 +155,7 @@ PixelBuffer BGRAToHeldYUVConverter::convert(const PixelBuffer& input) {
         noteFailureLocked();
         return nullptr;
     }
-    bgraToNv12(*input, **output);
+    bgraToNv12(*input, **output, threads_);
     return *output;
 }
 

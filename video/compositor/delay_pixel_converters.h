@@ -4,8 +4,8 @@
 // 4:2:0 video-range YUV ('420v', 12 bits a pixel) instead of 32-bit BGRA.
 // Frames enter as BGRA and are converted on the way in; everything that needs
 // BGRA converts on the way out. Both directions are BT.709, video range, and
-// write into pooled shared surfaces of the input's size. The conversions are
-// plain fixed-point loops over the rows (any width and height, odd included).
+// write into pooled shared surfaces of the input's size (any width and height,
+// odd included); the arithmetic is video/codecs/colour's.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,15 +55,17 @@ private:
     std::int64_t failures_ = 0;
 };
 
-// BGRA in, '420v' out, for frames entering the delay buffer.
-class BGRAToHeldYUVConverter {
+// BGRA in, '420v' out: frames entering the delay buffer, and the program's
+// frames on their way to the encoder (converted on the tick, so the encode
+// thread only encodes). `threads` bounds the threads of one conversion.
+class BGRAToYUVConverter {
 public:
-    BGRAToHeldYUVConverter() = default;
-    ~BGRAToHeldYUVConverter();
-    BGRAToHeldYUVConverter(const BGRAToHeldYUVConverter&) = delete;
-    BGRAToHeldYUVConverter& operator=(const BGRAToHeldYUVConverter&) = delete;
+    explicit BGRAToYUVConverter(std::string label = "delay-mode", int threads = 4);
+    ~BGRAToYUVConverter();
+    BGRAToYUVConverter(const BGRAToYUVConverter&) = delete;
+    BGRAToYUVConverter& operator=(const BGRAToYUVConverter&) = delete;
 
-    static BGRAToHeldYUVConverter& shared();
+    static BGRAToYUVConverter& shared();
 
     // Callers pass BGRA frames only; anything else fails.
     PixelBuffer convert(const PixelBuffer& input);
@@ -74,6 +76,8 @@ public:
 
 private:
     void noteFailureLocked();
+    const std::string label_;
+    const int threads_;
     mutable std::mutex lock_;  // held for the whole of each conversion
     std::shared_ptr<platform::surface::SurfacePool> pool_;
     std::int64_t poolWidth_ = 0, poolHeight_ = 0;

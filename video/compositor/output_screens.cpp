@@ -8,6 +8,7 @@
 
 #include "platform/surface/surface.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
+#include "video/compositor/delay_pixel_converters.h"
 #include "video/compositor/feed_blur.h"
 #include "video/compositor/metal_compositor.h"
 #include "video/compositor/program_encode_worker.h"
@@ -41,15 +42,18 @@ bool cutKeyframeOldBehaviour() {
 void VideoCompositor::submitEncode(const std::shared_ptr<video::H264CompositorEncoder>& encoder,
                                    const PixelBufferRef& frame, video::MediaTime pts) {
     if (!encoder && !encoderFrameObserver_) return;
-    // On a GPU the NV12 picture of a composite replaces the encoder's own
-    // BGRA conversion and cuts the read-back to a third. It is made here,
-    // right behind the composite on the GL thread, so the encode thread only
-    // encodes. A software rasteriser would run that pass on the CPU at
-    // several times the cost of the encoder's banded conversion, which gives
-    // the same picture, so there the encoder converts.
+    // The encoder takes NV12, made here on the tick so the encode thread
+    // only encodes. On a GPU the YUV pass makes it from the composite's
+    // texture and cuts the read-back to a third; on a software rasteriser
+    // that pass costs several times the CPU of the banded conversion, which
+    // gives the same picture, so there (and for frames the GPU did not draw)
+    // the CPU converts.
     auto* metal = gpu();
     const bool gpuConverts = metal && !metal->device()->isSoftwareRasterizer();
     PixelBufferRef planar = gpuConverts ? metal->planarFrame(frame) : nullptr;
+    if (!planar && frame && frame->pixelFormat() == platform::surface::PixelFormat::bgra && frame->width() % 2 == 0 &&
+        frame->height() % 2 == 0)
+        planar = encoderInput_->convert(frame);
     encodeWorker_->submit([encoder, sent = planar ? planar : frame, pts, observer = encoderFrameObserver_] {
         if (encoder) encoder->encodeFrame(sent, pts);
         if (observer) observer(sent, pts);

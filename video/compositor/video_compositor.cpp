@@ -12,6 +12,7 @@
 #include "platform/observe/notification_center.h"
 #include "video/codecs/encoder/h264_compositor_encoder.h"
 #include "video/compositor/broadcast_session.h"
+#include "video/compositor/delay_pixel_converters.h"
 #include "video/compositor/feed_blur.h"
 #include "video/compositor/metal_compositor.h"
 #include "video/compositor/program_encode_worker.h"
@@ -28,6 +29,10 @@ namespace {
 std::mutex sharedEnvironmentLock;  // guards the two values below
 std::optional<VideoCompositor::Environment> sharedEnvironment;
 bool sharedMade = false;
+
+// The program frame's colour conversion: about 2 ms a 1080p frame on these,
+// while the encode thread runs x264's slices.
+constexpr int kEncoderInputThreads = 6;
 
 // The keyframe request of the program encoder, where the encoder offers one.
 template <class Encoder>
@@ -95,7 +100,8 @@ VideoCompositor::VideoCompositor(Environment environment)
     : environment_(std::move(environment)),
       tcpQueue_("com.kbx.compositor.tcp", platform::dispatch::QoS::userInteractive),
       pipeQueue_("com.kbx.pipeline", platform::dispatch::QoS::userInteractive),
-      encodeWorker_(std::make_unique<video::ProgramEncodeWorker>()) {}
+      encodeWorker_(std::make_unique<video::ProgramEncodeWorker>()),
+      encoderInput_(std::make_unique<video::BGRAToYUVConverter>("program-encode", kEncoderInputThreads)) {}
 
 void VideoCompositor::finishCreation() {
     (void)programResolution();

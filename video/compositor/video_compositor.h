@@ -43,6 +43,7 @@ class Surface;
 class SurfacePool;
 }  // namespace platform::surface
 namespace video {
+class BGRAToYUVConverter;
 class FeedBlur;
 class H264CompositorEncoder;
 class MetalCompositor;
@@ -420,4 +421,6 @@ private:
     // Encodes the tick's frames while the next tick composes; stopped first
     // in the destructor.
     std::unique_ptr<video::ProgramEncodeWorker> encodeWorker_;
+    // The tick's BGRA frames as the encoder's NV12 (tick thread only).
+    std::unique_ptr<video::BGRAToYUVConverter> encoderInput_;
 };

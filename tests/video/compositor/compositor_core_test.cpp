@@ -156,9 +156,11 @@ TEST_F(CompositorTickTest, NoConsumerNoEncodeAndCPUCompositeWithOverlay) {
 TEST_F(CompositorTickTest, PipelinedTicksHandEveryFrameToTheEncoderInOrder) {
     compositor_->setOutputConsumerForTesting(true);
     std::vector<std::int64_t> pts;  // encode thread until drained
+    int nv12 = 0;
     compositor_->setEncoderFrameObserverForTesting(
         [&](const PixelBufferRef& f, video::MediaTime t) {
             if (f) pts.push_back(t.value);
+            if (f && f->pixelFormat() == platform::surface::PixelFormat::nv12) ++nv12;
         });
     for (int i = 0; i < 20; ++i) {
         compositor_->setLatestVideoBufferForTest(frame(640, 360));
@@ -166,6 +168,7 @@ TEST_F(CompositorTickTest, PipelinedTicksHandEveryFrameToTheEncoderInOrder) {
     }
     compositor_->drainEncodesForTest();
     ASSERT_EQ(pts.size(), 20u) << "one encode per tick, none dropped";
+    EXPECT_EQ(nv12, 20) << "converted on the tick: the encode thread only encodes";
     for (std::size_t i = 1; i < pts.size(); ++i) EXPECT_GT(pts[i], pts[i - 1]) << "in tick order";
     EXPECT_EQ(compositor_->tickStats().encodedFrames, 20);
     compositor_->setEncoderFrameObserverForTesting(nullptr);

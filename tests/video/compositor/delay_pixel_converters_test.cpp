@@ -16,7 +16,7 @@ TEST(DelayPixelConverters, RoundTripWithinToleranceAtOddSizes) {
         // Smooth content (chroma is shared by 2 × 2 blocks).
         auto input = surface(w, h, [](int x, int y) { return Pixel{40 + 2 * y, 90 + x, 160 - x, 255}; });
         YUVToBGRAConverter back("test");
-        BGRAToHeldYUVConverter in;
+        BGRAToYUVConverter in;
         auto held = in.convert(input);
         ASSERT_TRUE(held) << w << "x" << h;
         EXPECT_EQ(held->pixelFormat(), platform::surface::PixelFormat::nv12);
@@ -33,7 +33,7 @@ TEST(DelayPixelConverters, RoundTripWithinToleranceAtOddSizes) {
 }
 
 TEST(DelayPixelConverters, Bt709VideoRangeLevels) {
-    BGRAToHeldYUVConverter in;
+    BGRAToYUVConverter in;
     const std::pair<Pixel, std::array<int, 3>> cases[] = {
         {{0, 0, 0, 255}, {16, 128, 128}},
         {{255, 255, 255, 255}, {235, 128, 128}},
@@ -56,7 +56,7 @@ TEST(DelayPixelConverters, OtherFormatsPassThroughAndPoolsFollowTheSize) {
     auto bgra = surface(8, 8, solid({1, 2, 3, 255}));
     EXPECT_EQ(back.convert(bgra), bgra);  // the same frame, untouched
 
-    BGRAToHeldYUVConverter in;
+    BGRAToYUVConverter in;
     const platform::surface::Surface* first = nullptr;
     {
         auto held = in.convert(bgra);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/dispatch/concurrent_perform.h"
 
@@ -28,44 +29,116 @@ constexpr int kChromaShift = 16 + 4;
 
 inline std::uint8_t clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
+inline std::uint32_t pixelAt(const std::uint8_t* bgra, int x) {
+    std::uint32_t p;
+    std::memcpy(&p, bgra + 4 * static_cast<std::size_t>(x), 4);
+    return p;  // B in the low byte (little-endian)
+}
+
+// One source row: its luma (when wanted) and the sums of each column pair's
+// B, G and R (the last column repeated at an odd width). Whole 32-bit pixel
+// loads and plain arrays, so the compiler vectorises both loops.
+struct PairSums {
+    std::vector<std::int32_t> b, g, r;
+    void resize(int chromaWidth) {
+        b.resize(static_cast<std::size_t>(chromaWidth));
+        g.resize(b.size());
+        r.resize(b.size());
+    }
+};
+
+// One chroma row's working arrays.
+struct ChromaScratch {
+    std::vector<std::int32_t> b, g, r;
+    std::vector<std::uint8_t> u, v;
+    explicit ChromaScratch(int chromaWidth)
+        : b(static_cast<std::size_t>(chromaWidth)), g(b.size()), r(b.size()), u(b.size()), v(b.size()) {}
+};
+
 void lumaRow(const std::uint8_t* bgra, int width, std::uint8_t* out) {
     for (int x = 0; x < width; ++x) {
-        const int b = bgra[4 * x], g = bgra[4 * x + 1], r = bgra[4 * x + 2];
+        const std::uint32_t p = pixelAt(bgra, x);
+        const int b = int(p & 0xFF), g = int((p >> 8) & 0xFF), r = int((p >> 16) & 0xFF);
         // Non-negative and at most 219 + 16: no clamp needed.
         out[x] = static_cast<std::uint8_t>(((kYR * r + kYG * g + kYB * b + (1 << 15)) >> 16) + 16);
     }
 }
 
-// One chroma row from the four source rows around it.
-void chromaRow(const std::uint8_t* const rows[4], int width, const Yuv420Planes& out, std::uint8_t* cb,
-               std::uint8_t* cr) {
-    const int chromaWidth = (width + 1) / 2;
-    for (int cx = 0; cx < chromaWidth; ++cx) {
-        const int x0 = 8 * cx, x1 = 4 * std::min(2 * cx + 1, width - 1);
-        int s[3] = {0, 0, 0};  // b, g, r
-        for (int i = 0; i < 3; ++i) {
-            const int outer = rows[0][x0 + i] + rows[0][x1 + i] + rows[3][x0 + i] + rows[3][x1 + i];
-            const int inner = rows[1][x0 + i] + rows[1][x1 + i] + rows[2][x0 + i] + rows[2][x1 + i];
-            s[i] = outer + 3 * inner;
-        }
-        constexpr int half = 1 << (kChromaShift - 1);
-        const int u = (kCbR * s[2] + kCbG * s[1] + kCbB * s[0] + half) >> kChromaShift;
-        const int v = (kCrR * s[2] + kCrG * s[1] + kCrB * s[0] + half) >> kChromaShift;
-        cb[cx * out.chromaStep] = clamp8(u + 128);
-        cr[cx * out.chromaStep] = clamp8(v + 128);
+void pairSumsRow(const std::uint8_t* bgra, int width, PairSums& sums) {
+    const int pairs = width / 2;
+    for (int cx = 0; cx < pairs; ++cx) {
+        const std::uint32_t p = pixelAt(bgra, 2 * cx), q = pixelAt(bgra, 2 * cx + 1);
+        sums.b[std::size_t(cx)] = int(p & 0xFF) + int(q & 0xFF);
+        sums.g[std::size_t(cx)] = int((p >> 8) & 0xFF) + int((q >> 8) & 0xFF);
+        sums.r[std::size_t(cx)] = int((p >> 16) & 0xFF) + int((q >> 16) & 0xFF);
+    }
+    if (width % 2) {
+        const std::uint32_t p = pixelAt(bgra, width - 1);
+        sums.b[std::size_t(pairs)] = 2 * int(p & 0xFF);
+        sums.g[std::size_t(pairs)] = 2 * int((p >> 8) & 0xFF);
+        sums.r[std::size_t(pairs)] = 2 * int((p >> 16) & 0xFF);
     }
 }
 
+// The 1 3 3 1 weighting of one channel's pair sums over four rows.
+void weightRows(const PairSums* const rows[4], const std::vector<std::int32_t> PairSums::*channel, int count,
+                std::int32_t* __restrict out) {
+    const std::int32_t* __restrict r0 = (rows[0]->*channel).data();
+    const std::int32_t* __restrict r1 = (rows[1]->*channel).data();
+    const std::int32_t* __restrict r2 = (rows[2]->*channel).data();
+    const std::int32_t* __restrict r3 = (rows[3]->*channel).data();
+    for (int i = 0; i < count; ++i) out[i] = r0[i] + r3[i] + 3 * (r1[i] + r2[i]);
+}
+
+// One chroma row from the pair sums of the four source rows around it:
+// the weighted sums and the chroma codes in plain arrays first (so each loop
+// vectorises), then stored at the layout's step.
+void chromaRow(const PairSums* const rows[4], int chromaWidth, ChromaScratch& scratch, std::uint8_t* cb,
+               std::uint8_t* cr, int step) {
+    constexpr int half = 1 << (kChromaShift - 1);
+    std::int32_t* __restrict b = scratch.b.data();
+    std::int32_t* __restrict g = scratch.g.data();
+    std::int32_t* __restrict r = scratch.r.data();
+    weightRows(rows, &PairSums::b, chromaWidth, b);
+    weightRows(rows, &PairSums::g, chromaWidth, g);
+    weightRows(rows, &PairSums::r, chromaWidth, r);
+    std::uint8_t* __restrict u = scratch.u.data();
+    std::uint8_t* __restrict v = scratch.v.data();
+    for (int cx = 0; cx < chromaWidth; ++cx) {
+        u[cx] = clamp8(((kCbR * r[cx] + kCbG * g[cx] + kCbB * b[cx] + half) >> kChromaShift) + 128);
+        v[cx] = clamp8(((kCrR * r[cx] + kCrG * g[cx] + kCrB * b[cx] + half) >> kChromaShift) + 128);
+    }
+    if (step == 1) {
+        std::memcpy(cb, u, static_cast<std::size_t>(chromaWidth));
+        std::memcpy(cr, v, static_cast<std::size_t>(chromaWidth));
+        return;
+    }
+    for (int cx = 0; cx < chromaWidth; ++cx) {
+        cb[cx * step] = u[cx];
+        cr[cx * step] = v[cx];
+    }
+}
+
+// Chroma rows [first, end) and the luma rows they cover. Source rows
+// 2 first - 1 .. 2 end (clamped) are summed once each, through a ring of four.
 void convertChromaRows(const BgraPicture& source, const Yuv420Planes& out, int firstChromaRow, int endChromaRow) {
+    const int chromaWidth = (source.width + 1) / 2;
     const auto row = [&](int y) {
         return source.data + static_cast<std::size_t>(std::clamp(y, 0, source.height - 1)) * source.stride;
     };
+    PairSums ring[4];
+    for (auto& sums : ring) sums.resize(chromaWidth);
+    ChromaScratch scratch(chromaWidth);
+    const auto sumsOf = [&](int y) -> PairSums& { return ring[static_cast<std::size_t>((y + 4) % 4)]; };
+    // The two rows above the band's first chroma row.
+    for (int y = 2 * firstChromaRow - 1; y < 2 * firstChromaRow + 1; ++y) pairSumsRow(row(y), source.width, sumsOf(y));
     for (int cy = firstChromaRow; cy < endChromaRow; ++cy) {
         for (int y = 2 * cy; y < std::min(2 * cy + 2, source.height); ++y)
             lumaRow(row(y), source.width, out.luma + static_cast<std::size_t>(y) * out.lumaStride);
-        const std::uint8_t* rows[4] = {row(2 * cy - 1), row(2 * cy), row(2 * cy + 1), row(2 * cy + 2)};
+        for (int y = 2 * cy + 1; y < 2 * cy + 3; ++y) pairSumsRow(row(y), source.width, sumsOf(y));
+        const PairSums* rows[4] = {&sumsOf(2 * cy - 1), &sumsOf(2 * cy), &sumsOf(2 * cy + 1), &sumsOf(2 * cy + 2)};
         const std::size_t offset = static_cast<std::size_t>(cy) * out.chromaStride;
-        chromaRow(rows, source.width, out, out.cb + offset, out.cr + offset);
+        chromaRow(rows, chromaWidth, scratch, out.cb + offset, out.cr + offset, out.chromaStep);
     }
 }
 
