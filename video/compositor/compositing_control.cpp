@@ -438,6 +438,10 @@ void VideoCompositor::publishNativeOverlayAtomics() {
     if (rendererAbsent && showStartingSoon) return;
     if (showEndingSoon || intro || outro) return;
     if (!nativeOverlayActive() || !metalOverlayRenderer_ || !metalOverlayRenderer_->nativeHost) return;
+    adoptNativeOverlaySurface(false, "slim publisher");
+}
+
+void VideoCompositor::adoptNativeOverlaySurface(bool clearScreenFlags, const std::string& route) {
     auto surface = metalOverlayRenderer_->latestIOSurface();
     if (!surface) return;
     auto image = imageFromPixelBuffer(surface);
@@ -449,10 +453,11 @@ void VideoCompositor::publishNativeOverlayAtomics() {
             std::lock_guard refs(crossThreadRefLock_);
             cachedOverlayImageAtomic_ = image;
         }
+        if (clearScreenFlags) flags_ = ScreenFlags{};
     }
     if (firstOverlayReady())
         video::pipelineSystemLogDefault(" Metal overlay ready: " + sizeText(surface->width(), surface->height()) +
-                                        " [slim publisher]");
+                                        " [" + route + "]");
 }
 
 void VideoCompositor::renderOverlay() {
@@ -546,25 +551,8 @@ void VideoCompositor::renderOverlay() {
         screen(game->endingSoonImage.get(), false);
     } else {
         introStartTime_.reset();
-        if (nativeOverlayActive() && metalOverlayRenderer_ && metalOverlayRenderer_->nativeHost) {
-            auto surface = metalOverlayRenderer_->latestIOSurface();
-            if (!surface) return;
-            auto image = imageFromPixelBuffer(surface);
-            {
-                std::lock_guard guard(stateLock_);
-                metalOverlayBufferAtomic_ = surface;
-                if (image) {
-                    cachedOverlayImage_ = image;
-                    std::lock_guard refs(crossThreadRefLock_);
-                    cachedOverlayImageAtomic_ = image;
-                }
-                flags_ = ScreenFlags{};
-            }
-            if (firstOverlayReady())
-                video::pipelineSystemLogDefault(" Metal overlay ready: " +
-                                                sizeText(surface->width(), surface->height()) +
-                                                " [phase 2 premium view host]");
-        }
+        if (nativeOverlayActive() && metalOverlayRenderer_ && metalOverlayRenderer_->nativeHost)
+            adoptNativeOverlaySurface(true, "phase 2 premium view host");
         // The image route draws the frozen view-based overlay, which hands
         // its picture in through publishOverlayImage.
     }

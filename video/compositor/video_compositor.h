@@ -217,6 +217,10 @@ public:
     bool isEncoderClientConnected() const;
     static OverlayImageRef blendOverlays(const OverlayImageRef& from, const OverlayImageRef& to, double progress);
     static OverlayImageRef imageFromPixelBuffer(const PixelBufferRef& buffer);
+    // The native overlay renderer's newest surface and its image become the
+    // overlay the tick composites (and, when asked, the screen flags clear);
+    // nothing while the renderer has no surface yet.
+    void adoptNativeOverlaySurface(bool clearScreenFlags, const std::string& route);
 
     // --- FIFO ---
     void setupVideoPipe();
