@@ -5,6 +5,7 @@
 
 #include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
+#include "overlay/cards/moment/sprite_quad.h"
 #include "overlay/graphics/draw.h"
 #include "overlay/graphics/text_sprites.h"
 #include "overlay/moments/overlay_language.h"
@@ -28,19 +29,6 @@ float pop(float settleTime, float pulse, bool leader) {
     return (1 + 0.16f * std::sin(kPi * v) * (1 - 0.35f * v)) * pulse;
 }
 
-// A sprite quad over design x0…x1, y0…y1 with the texture's u range u0…u1.
-void spriteQuad(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float x1, float y0, float y1, float u0,
-                float u1, float a) {
-    const OverlayColor c{a, a, a, a};
-    auto v = [&](float x, float y, float u, float tv) {
-        const Point2 p = d.toSurface(x, y);
-        return QuadVertex{p[0], p[1], u, tv, c.r, c.g, c.b, c.a};
-    };
-    d.emit(d.textured, {v(x0, y0, u0, 0), v(x1, y0, u1, 0), v(x0, y1, u0, 1), v(x1, y0, u1, 0), v(x1, y1, u1, 1),
-                        v(x0, y1, u0, 1)},
-           g.texture);
-}
-
 // The seat's name wiped in from its aligned edge (left-aligned on the left,
 // right-aligned on the right, towards the seam).
 void drawName(const Draw& d, const EquityMoments::Seat& seat, int side, float nameX, float baseline, bool headline,
@@ -57,8 +45,8 @@ void drawName(const Draw& d, const EquityMoments::Seat& seat, int side, float na
     const float top = baseline - float(sprite->baselineOffsetFromTop) * c, bottom = top + float(sprite->height) * c;
     const float shown = reveal * W * c;
     if (shown * d.s < 0.5f) return;
-    if (side < 0) spriteQuad(d, *sprite, left, left + shown, top, bottom, 0, reveal, 1);
-    else spriteQuad(d, *sprite, left + W * c - shown, left + W * c, top, bottom, 1 - reveal, 1, 1);
+    if (side < 0) drawSpriteQuad(d, *sprite, left, top, left + shown, bottom, 1, {0, reveal, 0, 1});
+    else drawSpriteQuad(d, *sprite, left + W * c - shown, top, left + W * c, bottom, 1, {1 - reveal, 1, 0, 1});
 }
 
 // A parallelogram quad from y0 to y1 whose top edge leans `lean` right and bottom edge `lean` left.
@@ -290,7 +278,7 @@ void faceOffCard(const EquityMoments::FaceOff& f, const Draw& d, double now) {
         const std::string vs = localizeOverlayText("VS");
         if (auto sprite = d.makeTextSprite(vs, 0xFFFFFFFFu, std::nullopt, 40, 0, false); sprite && sprite->texture) {
             const float w = float(sprite->width) * h, top = 453 + 15 * h - float(sprite->baselineOffsetFromTop) * h;
-            spriteQuad(d, *sprite, badgeX - w / 2, badgeX + w / 2, top, top + float(sprite->height) * h, 0, 1, a);
+            drawSpriteQuad(d, *sprite, badgeX - w / 2, top, badgeX + w / 2, top + float(sprite->height) * h, a);
         }
     }
     if (slam >= 0 && slam < 0.45f) {

@@ -6,6 +6,7 @@
 
 #include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
+#include "overlay/cards/moment/sprite_quad.h"
 #include "overlay/cards/moment/text_fit.h"
 #include "overlay/graphics/draw.h"
 #include "overlay/graphics/text_sprites.h"
@@ -67,19 +68,6 @@ Phase phaseOf(const EquityMoments::Needs& needs, float heartbeat, double now) {
     return p;
 }
 
-// A textured quad over (x0, y0)…(x1, y1) in design points with the texture's v range v0…v1.
-void spriteQuad(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float y0, float x1, float y1, float v0,
-                float v1, float opacity) {
-    const OverlayColor c{opacity, opacity, opacity, opacity};
-    auto v = [&](float x, float y, float u, float tv) {
-        const Point2 p = d.toSurface(x, y);
-        return QuadVertex{p[0], p[1], u, tv, c.r, c.g, c.b, c.a};
-    };
-    d.emit(d.textured, {v(x0, y0, 0, v0), v(x1, y0, 1, v0), v(x0, y1, 0, v1), v(x1, y0, 1, v0), v(x1, y1, 1, v1),
-                        v(x0, y1, 0, v1)},
-           g.texture);
-}
-
 void drawTitleWord(const EquityMoments::Needs& needs, const Draw& d, const Phase& ph, float slide, float A) {
     const float w = ph.pending ? 0 : clamp01((ph.r - 0.25f) / 0.3f);
     std::string key = "%@ NEEDS";
@@ -102,7 +90,7 @@ void drawTitleWord(const EquityMoments::Needs& needs, const Draw& d, const Phase
     const float left = 462 + slide - std::max(0.0f, (sw - measured) / 2) * f;
     const float top = 918 - float(sprite->baselineOffsetFromTop) * f;
     auto folded = [&](float y) { return 907 + (y - 907) * fold; };
-    spriteQuad(d, *sprite, left, folded(top), left + sw * f, folded(top + sh * f), 0, 1, A);
+    drawSpriteQuad(d, *sprite, left, folded(top), left + sw * f, folded(top + sh * f), A);
 }
 
 void drawFigure(const EquityMoments::Needs& needs, const Draw& d, const Phase& ph, float slide, float A, float b,
@@ -142,7 +130,7 @@ void drawFigure(const EquityMoments::Needs& needs, const Draw& d, const Phase& p
                 v0 = (c0 - y0) / h, v1 = (c1 - y0) / h;
                 y0 = c0, y1 = c1;
             }
-            spriteQuad(d, *sprite, cx - w / 2, y0, cx + w / 2, y1, v0, v1, opacity);
+            drawSpriteQuad(d, *sprite, cx - w / 2, y0, cx + w / 2, y1, opacity, {0, 1, v0, v1});
         }
     }
     if (0.9f * A <= 0.005f) return;
@@ -152,7 +140,7 @@ void drawFigure(const EquityMoments::Needs& needs, const Draw& d, const Phase& p
     const float sw = float(percent->width);
     const float left = blockLeft + float(digits) * cell + 2.56f * N - std::max(0.0f, (sw - measured) / 2) * N;
     const float top = yb - 1.28f * N - float(percent->baselineOffsetFromTop) * N;
-    spriteQuad(d, *percent, left, top, left + sw * N, top + float(percent->height) * N, 0, 1, 0.9f * A);
+    drawSpriteQuad(d, *percent, left, top, left + sw * N, top + float(percent->height) * N, 0.9f * A);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "overlay/cards/moment/card_font.h"
 #include "overlay/cards/moment/moment_easing.h"
+#include "overlay/cards/moment/sprite_quad.h"
 #include "overlay/cards/moment/text_fit.h"
 #include "overlay/graphics/draw.h"
 #include "overlay/graphics/text_sprites.h"
@@ -20,16 +21,9 @@ const OverlayColor kNone{0, 0, 0, 0};
 
 OverlayColor alpha(OverlayColor c, float a) { return {c.r, c.g, c.b, a}; }
 
-void spriteQuad(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float y0, float k, float a) {
-    const float x1 = x0 + float(g.width) * k, y1 = y0 + float(g.height) * k;
-    const OverlayColor c{a, a, a, a};
-    auto v = [&](float x, float y, float u, float tv) {
-        const Point2 p = d.toSurface(x, y);
-        return QuadVertex{p[0], p[1], u, tv, c.r, c.g, c.b, c.a};
-    };
-    d.emit(d.textured, {v(x0, y0, 0, 0), v(x1, y0, 1, 0), v(x0, y1, 0, 1), v(x1, y0, 1, 0), v(x1, y1, 1, 1),
-                        v(x0, y1, 0, 1)},
-           g.texture);
+// The sprite at its own size times k, its top-left at (x0, y0).
+void scaledSprite(const Draw& d, const TextRenderer::CachedGlyph& g, float x0, float y0, float k, float a) {
+    drawSpriteQuad(d, g, x0, y0, x0 + float(g.width) * k, y0 + float(g.height) * k, a);
 }
 
 }  // namespace
@@ -110,8 +104,8 @@ void swingCard(const EquityMoments::Swing& swing, const Draw& d, float X, double
         const float k = fit.scale * S;
         const float measured = measureTextWidthCached(fit.text, momentCardFont(d, fit.text, 46), 46, 2);
         const auto base = at(390, 108);
-        spriteQuad(d, *sprite, base[0] - std::max(0.0f, (float(sprite->width) - measured) / 2) * k,
-                   base[1] - float(sprite->baselineOffsetFromTop) * k, k, A);
+        scaledSprite(d, *sprite, base[0] - std::max(0.0f, (float(sprite->width) - measured) / 2) * k,
+                     base[1] - float(sprite->baselineOffsetFromTop) * k, k, A);
     }
 
     // The "+" figure counts up to the jump and pops at the lock.
@@ -143,8 +137,8 @@ void swingCard(const EquityMoments::Swing& swing, const Draw& d, float X, double
         if (auto sprite = d.makeTextSprite(fit2.text, 0xFFFFFFFFu, std::nullopt, 26, 3, false); sprite && sprite->texture) {
             const float k2 = fit2.scale * S;
             const float baseline = at(766, 14)[1];
-            spriteQuad(d, *sprite, card[0] - float(sprite->width) * k2 / 2,
-                       baseline - float(sprite->baselineOffsetFromTop) * k2, k2, c);
+            scaledSprite(d, *sprite, card[0] - float(sprite->width) * k2 / 2,
+                         baseline - float(sprite->baselineOffsetFromTop) * k2, k2, c);
         }
     }
 }
