@@ -39,6 +39,10 @@ TEST(TankOutsPass, Decisions) {
         thinking(75)(s, a);
         stripOnAir(s, a);
     };
+    auto sports = [&](RenderState& s, Animator& a) {
+        both(s, a);
+        s.sportsMode = true;
+    };
     const Case cases[] = {
         {"nothing going on", [](RenderState&, Animator&) {}, true, 1920, 1080, false, false, false, false},
         {"59.9 s on the decision", thinking(59.9), true, 1920, 1080, false, false, false, false},
@@ -63,24 +67,9 @@ TEST(TankOutsPass, Decisions) {
          true, 1920, 1080, true, true, false, false},
         {"portrait surface", both, true, 1080, 1920, true, true, true, false},
         {"square surface", both, true, 1080, 1080, true, true, false, false},
-        {"sports look, landscape",
-         [&](RenderState& s, Animator& a) {
-             both(s, a);
-             s.sportsMode = true;
-         },
-         true, 1920, 1080, true, true, false, true},
-        {"sports look, portrait",
-         [&](RenderState& s, Animator& a) {
-             both(s, a);
-             s.sportsMode = true;
-         },
-         true, 1080, 1920, true, true, true, false},
-        {"sports look, square",
-         [&](RenderState& s, Animator& a) {
-             both(s, a);
-             s.sportsMode = true;
-         },
-         true, 1080, 1080, true, true, false, false},
+        {"sports look, landscape", sports, true, 1920, 1080, true, true, false, true},
+        {"sports look, portrait", sports, true, 1080, 1920, true, true, true, false},
+        {"sports look, square", sports, true, 1080, 1080, true, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
